@@ -1,0 +1,35 @@
+#pragma once
+// The working folders. Paths use "/" and carry no trailing separator.
+
+#include <QString>
+
+namespace velmora {
+
+struct FolderSet {
+    QString programFolder;
+    QString dataFolder;
+    QString tempFolder;
+    QString picturesFolder;
+    QString documentsFolder;
+    QString currentSettingsFile;
+    QString projectsFolder;
+    QString framesFolder;
+    QString masksFolder;
+    QString recordingFolder;
+    // The six working locations, set from the settings file.
+    QString initialFolder; // library
+    QString boothFolder;
+    QString commercialsFolder;
+    QString sourceFolder;
+    QString copyFolder;
+
+    QString settingsFolder() const { return dataFolder + QStringLiteral("/Settings"); }
+    QString libraryIndexFile() const { return settingsFolder() + QStringLiteral("/library.dat"); }
+    QString languagesFolder() const;
+};
+
+// Derives every fixed folder. dataDirOverride (the --data-dir flag) wins over $VELMORA_DATA_DIR,
+// which wins over the standard data location. Creates the temp folder and the data folder tree.
+FolderSet deriveFolders(const QString& dataDirOverride = {});
+
+} // namespace velmora
