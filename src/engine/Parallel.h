@@ -1,0 +1,25 @@
+#pragma once
+// Splits a range of rows (or cells) over the machine's cores. Each chunk writes a disjoint part
+// of the result, so the outcome equals a sequential run.
+
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+
+template <typename F> void ParallelRanges(int count, int minPerChunk, F&& work) {
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int chunks = std::clamp(count / std::max(1, minPerChunk), 1, cores * 4);
+    if (chunks <= 1) {
+        if (count > 0) work(0, count);
+        return;
+    }
+    std::vector<std::pair<int, int>> ranges;
+    for (int c = 0; c < chunks; ++c)
+        ranges.emplace_back(int(qint64(count) * c / chunks), int(qint64(count) * (c + 1) / chunks));
+    QtConcurrent::blockingMap(ranges, [&](const std::pair<int, int>& r) { work(r.first, r.second); });
+}
+
+} // namespace velmora
