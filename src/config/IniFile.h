@@ -1,0 +1,53 @@
+#pragma once
+// Private-profile INI text: case-blind sections and keys, values trimmed and unquoted, and every
+// line the program does not own (comments, unknown keys, junk) kept as it stands on rewrite.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class IniFile {
+public:
+    IniFile() = default;
+    static IniFile load(const QString& path); // absent or unreadable file reads as empty
+    static IniFile fromText(const QString& text);
+
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    double readReal(const QString& section, const QString& key, double def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool hasKey(const QString& section, const QString& key) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeReal(const QString& section, const QString& key, double value);
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    QString toText() const;
+    // Writes to a temporary file in the same folder and renames it over the old one, so a
+    // failure never leaves a half-written file; creates a missing folder. False + message on failure.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    static constexpr int MaxStringLength = 2047;
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        QString raw;
+        Kind kind = Kind::Other;
+        QString name;  // section or key name, trimmed
+        QString value; // key lines: the text after '=' as it stands
+    };
+
+    static Line parseLine(const QString& raw);
+    // Index of the key's line, or -1.
+    int findKey(const QString& section, const QString& key) const;
+    // The trimmed and unquoted value; nullopt when the key is absent.
+    std::optional<QString> rawValue(const QString& section, const QString& key) const;
+
+    std::vector<Line> lines_;
+};
+
+} // namespace velmora
