@@ -1,0 +1,57 @@
+#pragma once
+// The pure side of the language files: reading the 350 interface texts, listing the languages
+// beside the program and building the item lists of the combo boxes. No widgets here.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace velmora {
+
+class InterfaceTexts {
+public:
+    static constexpr int Count = 350;
+    static constexpr int FirstUpdateText = 250;
+    static constexpr int UpdateTextCount = 25;
+
+    // Text n (1..350); an empty string outside that range.
+    const QString& text(int n) const;
+    // Update-dialog text k (0..24), a copy of text 250 + k taken before padding.
+    const QString& updateText(int k) const;
+    // True until a language file has filled the table: every text is empty.
+    bool isEmpty() const;
+
+    // Sets text n (ignored outside 1..350); texts 250..274 also set the update-dialog table.
+    void setText(int n, const QString& value);
+
+private:
+    std::array<QString, Count> texts_;
+    std::array<QString, UpdateTextCount> updateTexts_;
+};
+
+// Reads section "Interface", keys 1..350 (a missing key gives an empty text), then pads the texts
+// that sit in tight captions. nullopt when the file does not exist or cannot be opened, so the
+// caller can warn and keep the captions it shows.
+std::optional<InterfaceTexts> ReadLanguageFile(const QString& path);
+
+// The language names ("*.lan" files without their extension) of a folder, sorted without regard
+// to case (ties in case order), since the folder order on Linux means nothing to the operator.
+QStringList ListLanguageNames(const QString& folder);
+
+// The file of a language: name + ".lan" in the folder, matched without regard to case when no
+// file has the exact name (stored names were written on case-blind file systems). Empty when
+// there is none or when the name would leave the folder.
+QString FindLanguageFile(const QString& folder, const QString& name);
+
+// The menu caption of language entry number (from 1): "%d.  %s".
+QString LanguageMenuCaption(int number, const QString& name);
+
+// Item lists of the combo boxes refilled when a language is applied.
+QStringList EngineItems(const InterfaceTexts& texts);
+QStringList MaskItems(const InterfaceTexts& texts);
+QStringList FlyItems(const InterfaceTexts& texts);
+QStringList DynamicItems(const InterfaceTexts& texts);        // 63 items: masks, movement x path, vibrate
+QStringList SceneItems(const InterfaceTexts& texts, int box); // scenario boxes 1..6; empty otherwise
+
+} // namespace velmora
