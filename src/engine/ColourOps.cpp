@@ -1,0 +1,175 @@
+#include "ColourOps.h"
+
+#include "Parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+uchar ToByte(double v) {
+    return uchar(std::clamp(std::nearbyint(v), 0.0, 255.0));
+}
+
+QImage As24(const QImage& picture) {
+    return picture.format() == QImage::Format_RGB888 ? picture
+                                                     : picture.convertToFormat(QImage::Format_RGB888);
+}
+
+double HueChannel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+// Level -> equalised level moved by `factor` from where it was.
+std::array<int, 256> PartialEqualisation(const std::array<qint64, 256>& histogram, double factor) {
+    std::array<int, 256> map{};
+    qint64 total = 0, first = 0;
+    for (qint64 n : histogram)
+        total += n;
+    for (qint64 n : histogram)
+        if (n) {
+            first = n;
+            break;
+        }
+    qint64 cumulative = 0;
+    for (int v = 0; v < 256; ++v) {
+        cumulative += histogram[v];
+        double equalised = v;
+        if (total > first)
+            equalised = 255.0 * double(std::max<qint64>(0, cumulative - first)) / double(total - first);
+        map[v] = int(std::clamp(std::nearbyint(v + factor * (equalised - v)), 0.0, 255.0));
+    }
+    return map;
+}
+
+} // namespace
+
+QImage ToGrayscale(const QImage& picture) {
+    QImage img = As24(picture);
+    if (img.isNull()) return img;
+    img.detach();
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* p = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x, p += 3)
+            p[0] = p[1] = p[2] = GreyOf(p[0], p[1], p[2]);
+    }
+    return img;
+}
+
+QImage ToIntensity(const QImage& picture) {
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int i = (61 * qRed(p[x]) + 174 * qGreen(p[x]) + 21 * qBlue(p[x])) >> 8;
+            p[x] = qRgba(i, i, i, 255);
+        }
+    }
+    return img;
+}
+
+Hsl RgbToHsl(int r, int g, int b) {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    Hsl out;
+    out.l = (mx + mn) / 510.0;
+    if (mx == mn) return out;
+    const double d = (mx - mn) / 255.0, sum = (mx + mn) / 255.0;
+    out.s = out.l > 0.5 ? d / (2.0 - sum) : d / sum;
+    double h;
+    if (mx == r)
+        h = (g - b) / 255.0 / d + (g < b ? 6 : 0);
+    else if (mx == g)
+        h = (b - r) / 255.0 / d + 2;
+    else
+        h = (r - g) / 255.0 / d + 4;
+    out.h = h / 6;
+    return out;
+}
+
+void HslToRgb(const Hsl& hsl, uchar* r, uchar* g, uchar* b) {
+    if (hsl.s <= 0) {
+        *r = *g = *b = ToByte(hsl.l * 255);
+        return;
+    }
+    const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
+    const double p = 2 * hsl.l - q;
+    *r = ToByte(HueChannel(p, q, hsl.h + 1.0 / 3) * 255);
+    *g = ToByte(HueChannel(p, q, hsl.h) * 255);
+    *b = ToByte(HueChannel(p, q, hsl.h - 1.0 / 3) * 255);
+}
+
+void ApplyCorrections(QImage& picture, const Corrections& c) {
+    if (picture.isNull() || c.isNeutral()) return;
+    picture = As24(picture);
+    const bool tone = c.brightness || c.contrast || c.saturation;
+    const bool offsets = c.red || c.green || c.blue;
+    const double gain = 1.0 + c.contrast / 100.0, lift = 2.55 * c.brightness;
+    const double spread = 1.0 + c.saturation / 100.0;
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar* p = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x, p += 3) {
+            if (tone) {
+                double v[3];
+                for (int k = 0; k < 3; ++k)
+                    v[k] = (p[k] - 127.5) * gain + 127.5 + lift;
+                const double mean = (v[0] + v[1] + v[2]) / 3.0;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = ToByte(mean + (v[k] - mean) * spread);
+            }
+            if (offsets) {
+                p[0] = uchar(std::clamp(p[0] + c.red, 0, 255));
+                p[1] = uchar(std::clamp(p[1] + c.green, 0, 255));
+                p[2] = uchar(std::clamp(p[2] + c.blue, 0, 255));
+            }
+        }
+    }
+}
+
+void AutoCorrect(QImage& picture, double valueFactor, double saturationFactor) {
+    if (picture.isNull()) return;
+    picture = As24(picture);
+    const int W = picture.width(), H = picture.height();
+    std::array<qint64, 256> valueHist{}, saturationHist{};
+    auto saturationOf = [](int mx, int mn) { return mx == 0 ? 0 : DivRoundEven(255LL * (mx - mn), mx); };
+    for (int y = 0; y < H; ++y) {
+        const uchar* p = picture.constScanLine(y);
+        for (int x = 0; x < W; ++x, p += 3) {
+            const int mx = std::max({p[0], p[1], p[2]}), mn = std::min({p[0], p[1], p[2]});
+            ++valueHist[mx];
+            ++saturationHist[saturationOf(mx, mn)];
+        }
+    }
+    const auto valueMap = PartialEqualisation(valueHist, valueFactor);
+    const auto saturationMap = PartialEqualisation(saturationHist, saturationFactor);
+    // Rows are reached through bits() taken here: scanLine() inside the workers could detach.
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    ParallelRanges(H, 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uchar* p = bits + y * stride;
+            for (int x = 0; x < W; ++x, p += 3) {
+                const int mx = std::max({p[0], p[1], p[2]}), mn = std::min({p[0], p[1], p[2]});
+                const double v = valueMap[mx];
+                if (mx == mn) {
+                    p[0] = p[1] = p[2] = uchar(v);
+                    continue;
+                }
+                // Same hue: every channel keeps its relative place between the new min and max.
+                const double s = saturationMap[saturationOf(mx, mn)] / 255.0;
+                const double low = v * (1.0 - s);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = ToByte(low + (v - low) * double(p[k] - mn) / double(mx - mn));
+            }
+        }
+    });
+}
+
+} // namespace velmora
