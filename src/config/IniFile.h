@@ -1,5 +1,5 @@
 #pragma once
-// Private-profile INI text: case-blind sections and keys, values trimmed and unquoted, and every
+// INI text: case-blind sections and keys, values trimmed and unquoted, and every
 // line the program does not own (comments, unknown keys, junk) kept as it stands on rewrite.
 
 #include <QString>
