@@ -1,0 +1,99 @@
+#include "PictureQueue.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace velmora {
+
+QString PictureQueue::cellText(int r, int column) const {
+    const QueueRow& q = row(r);
+    switch (column) {
+    case 0:
+        return QString::number(q.number);
+    case 1:
+        return q.fileName;
+    case 2:
+        return QString::number(q.shown);
+    case 3:
+        return q.booth ? QStringLiteral("x") : QString();
+    default:
+        return {};
+    }
+}
+
+void PictureQueue::refill(const QStringList& fileNames) {
+    QSet<QString> booth;
+    for (const QueueRow& q : rows_)
+        if (q.booth) booth.insert(q.fileName);
+    rows_.clear();
+    rows_.reserve(std::size_t(fileNames.size()));
+    int n = 0;
+    for (const QString& name : fileNames)
+        rows_.push_back(QueueRow{++n, name, 0, booth.contains(name)});
+    changed();
+}
+
+void PictureQueue::refillRandom(const QStringList& fileNames, const std::function<int(int)>& random) {
+    std::vector<std::pair<int, int>> keyed; // key, index
+    keyed.reserve(std::size_t(fileNames.size()));
+    for (int i = 0; i < fileNames.size(); ++i)
+        keyed.emplace_back(random(10000), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList ordered;
+    ordered.reserve(fileNames.size());
+    for (const auto& k : keyed)
+        ordered << fileNames.at(k.second);
+    refill(ordered);
+}
+
+void PictureQueue::insertBoothPicture(const QString& fileName) {
+    rows_.insert(rows_.begin(), QueueRow{int(rows_.size()) + 1, fileName, 0, true});
+    changed();
+}
+
+int PictureQueue::peekNext(const FileExists& exists) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (exists(rows_[i].fileName)) return int(i) + 1;
+    return 0;
+}
+
+PictureQueue::Pick PictureQueue::takeNext(const FileExists& exists) {
+    const int r = peekNext(exists);
+    if (r == 0) return {};
+    // Missing rows go to the end in their order, then the shown row: the one in flight is last.
+    std::rotate(rows_.begin(), rows_.begin() + (r - 1), rows_.end());
+    std::rotate(rows_.begin(), rows_.begin() + 1, rows_.end());
+    QueueRow& shown = rows_.back();
+    ++shown.shown;
+    Pick pick{true, shown.fileName, shown.booth};
+    changed();
+    return pick;
+}
+
+int PictureQueue::findRow(const QString& fileName) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].fileName == fileName) return int(i) + 1;
+    return 0;
+}
+
+void PictureQueue::countShow(int r) {
+    if (r < 1 || r > newestPicture()) return;
+    ++rows_[std::size_t(r - 1)].shown;
+    changed();
+}
+
+void PictureQueue::removeFile(const QString& fileName) {
+    const auto before = rows_.size();
+    std::erase_if(rows_, [&](const QueueRow& q) { return q.fileName == fileName; });
+    if (rows_.size() != before) changed();
+}
+
+PictureQueue::FileExists PictureQueue::inFolder(const QString& folder) {
+    return [folder](const QString& name) {
+        return !name.isEmpty() && QFileInfo(folder + QLatin1Char('/') + name).isFile();
+    };
+}
+
+} // namespace velmora
