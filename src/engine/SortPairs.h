@@ -10,3 +10,15 @@ namespace velmora {
 void SortPairs(int32_t* keys, int32_t* companions, int n);
 
 } // namespace velmora
+
+namespace velmora {
+
+// The same sort, exchange for exchange, over entries packed as (key << 32) | companion with both
+// parts non-negative: one 64-bit move per exchange instead of two tables.
+void SortPackedPairs(uint64_t* entries, int n);
+
+inline uint64_t PackPair(int32_t key, int32_t companion) {
+    return (uint64_t(uint32_t(key)) << 32) | uint32_t(companion);
+}
+
+} // namespace velmora

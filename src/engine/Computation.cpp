@@ -1,0 +1,214 @@
+#include "Computation.h"
+
+#include "Geometry.h"
+#include "PlacementEngines.h"
+#include "Resample.h"
+#include "Signature.h"
+#include "SortPairs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+// Library signatures in brightness order, 27 bytes padded to 32 so the distance loop vectorises.
+struct PackedSignature {
+    alignas(32) uint8_t v[32];
+};
+
+PackedSignature pack(const Signature& s) {
+    PackedSignature p{};
+    for (int m = 0; m < SignatureBlocks; ++m) {
+        p.v[3 * m] = uint8_t(s.red[m]);
+        p.v[3 * m + 1] = uint8_t(s.green[m]);
+        p.v[3 * m + 2] = uint8_t(s.blue[m]);
+    }
+    return p;
+}
+
+inline int32_t distance(const PackedSignature& a, const PackedSignature& b) {
+    int32_t d = 0;
+    for (int i = 0; i < 32; ++i)
+        d += std::abs(int(a.v[i]) - int(b.v[i]));
+    return d;
+}
+
+struct Matcher {
+    const LibraryTables& library;
+    const QImage& stretched;
+    const MosaicGrid& grid;
+    int quality;
+    int ranks;
+    std::vector<PackedSignature> packed; // by position
+    CellTables& cells;
+    ComputationTables& work;
+
+    void matchCell(int cell, std::vector<uint64_t>& buffer) {
+        const int column = grid.cellColumn(cell), row = grid.cellRow(cell);
+        const SignatureResult target = ComputeSignature(
+            stretched, column * grid.cellWidth, row * grid.cellHeight, grid.cellWidth, grid.cellHeight);
+        work.cellSignatures[cell] = target.signature;
+        const BrightnessWindow w = WindowFor(target.meanGreen, quality, library);
+        const PackedSignature t = pack(target.signature);
+        int n = 0;
+        buffer[0] = 0;
+        for (int q = w.lo; q <= w.hi; ++q)
+            buffer[++n] = PackPair(distance(packed[q], t), q);
+        SortPackedPairs(buffer.data(), n);
+        const int own = std::min(n, ranks);
+        for (int r = 1; r <= own; ++r)
+            cells.candidates.at(r, cell) = uint16_t(library.brightnessOrder[int(buffer[r] & 0xffffffffu)]);
+        work.windowSize[cell] = n;
+    }
+
+    // The best picture of the whole library, for a cell with nothing to inherit.
+    int bestOverall(int cell) const {
+        const PackedSignature t = pack(work.cellSignatures[cell]);
+        int best = 1, bestDistance = INT32_MAX;
+        for (int q = 1; q <= library.libraryCount; ++q) {
+            const int d = distance(packed[q], t);
+            if (d < bestDistance) bestDistance = d, best = q;
+        }
+        return library.brightnessOrder[best];
+    }
+};
+
+// Runs work(index) for index 1..count on worker threads while this thread keeps the window alive
+// and reports progress every 10th item.
+template <typename Work> void runOnWorkers(int count, int threads, const EngineHooks& hooks, Work&& work) {
+    std::atomic<int> next{1}, done{0};
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::thread> workers;
+    const int chunk = 16;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int first = next.fetch_add(chunk); first <= count; first = next.fetch_add(chunk)) {
+                const int last = std::min(count, first + chunk - 1);
+                for (int i = first; i <= last; ++i)
+                    work(i, t);
+                done += last - first + 1;
+                cv.notify_one();
+            }
+        });
+    }
+    int shown = 0;
+    while (true) {
+        hooks.pump();
+        const int d = done.load();
+        if (d / 10 * 10 > shown) {
+            shown = d / 10 * 10;
+            hooks.emitProgress(shown, count);
+        }
+        if (d >= count) break;
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    for (auto& w : workers)
+        w.join();
+}
+
+} // namespace
+
+BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library) {
+    const auto& index = library.brightnessIndex;
+    BrightnessWindow w{index[std::max(0, targetBrightness - quality - 6)],
+                       index[std::min(255, targetBrightness + quality + 6)]};
+    if (w.lo == w.hi || quality == 99) w = {1, library.libraryCount};
+    w.lo = std::max(w.lo, 1);
+    w.hi = std::min(w.hi, library.libraryCount);
+    return w;
+}
+
+QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& library, const QImage& source,
+                     const QImage& mask, MosaicGrid& grid, CellTables& cells, ComputationTables& work,
+                     RandomGenerator& rng, const EngineHooks& hooks) {
+    grid = ComputeGrid(settings.cellSize, settings.amount, settings.shape, source.width(), source.height());
+    CheckGridLimits(grid);
+    if (library.libraryCount < 1) throw EngineError("The library holds no picture.");
+    const int n = grid.cellCount();
+
+    const QImage rgbSource =
+        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    const QImage stretched = StretchNearest(rgbSource, grid.mosaicWidth, grid.mosaicHeight);
+    const QImage cellMask =
+        mask.isNull() ? QImage() : ResizePicture(mask, grid.columns, grid.rows, LinearFilter);
+
+    const int k = settings.minDistance;
+    cells.candidateDepth =
+        settings.engine == ForceAllTilesEngine ? int(std::nearbyint(library.libraryCount * 0.5L)) : k;
+    const int ranks = StoredRanks(cells.candidateDepth);
+    if (settings.engine == FullyRandomized)
+        ShuffleNumbers(work.shuffledPictures.data(), library.libraryCount, rng);
+    hooks.emitProgress(0, n);
+    hooks.pump();
+
+    Matcher matcher{library, stretched, grid, settings.quality, ranks, {}, cells, work};
+    matcher.packed.resize(library.libraryCount + 1);
+    for (int q = 1; q <= library.libraryCount; ++q)
+        matcher.packed[q] = pack(library.pictures[library.brightnessOrder[q]].signature);
+
+    // Cells are independent apart from ranks they inherit from earlier cells, which the ordered
+    // pass below settles; so the matching itself runs on every core.
+    const int threads =
+        std::clamp(settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency()), 1, 64);
+    std::vector<std::vector<uint64_t>> buffers(threads, std::vector<uint64_t>(library.libraryCount + 1));
+    runOnWorkers(n, threads, hooks, [&](int cell, int t) { matcher.matchCell(cell, buffers[t]); });
+
+    // Ranks beyond a cell's own window take the candidate that the last earlier cell with that many
+    // ranks left; a rank no cell filled yet repeats the rank before it.
+    std::vector<int> inherited(ranks + 1, 0);
+    int cursor = 1;
+    auto& table = cells.candidates;
+    for (int cell = 1; cell <= n; ++cell) {
+        work.cellOrder[cell] = cell;
+        const int own = std::min(work.windowSize[cell], ranks);
+        for (int r = own + 1; r <= ranks; ++r)
+            table.at(r, cell) = uint16_t(inherited[r]);
+        for (int r = 1; r <= own; ++r)
+            inherited[r] = table.at(r, cell);
+        if (table.at(1, cell) == 0) table.at(1, cell) = uint16_t(matcher.bestOverall(cell));
+        for (int r = 2; r <= ranks; ++r)
+            if (table.at(r, cell) == 0) table.at(r, cell) = table.at(r - 1, cell);
+
+        table.chosenRank(cell) = 1;
+        work.cellPicture[cell] = table.at(1, cell);
+        if (settings.engine == RandomPlacement && k > 1) {
+            const int r = rng.next(k);
+            work.cellPicture[cell] = table.at(r + 1, cell);
+            table.chosenRank(cell) = uint16_t(r + 1);
+        }
+        if (settings.engine == FullyRandomized) {
+            work.cellPicture[cell] = work.shuffledPictures[cursor];
+            if (++cursor > library.libraryCount) cursor = 1;
+        }
+        const int column = grid.cellColumn(cell), row = grid.cellRow(cell);
+        cells.cellVisible[cell] = cellMask.isNull() || cellMask.constScanLine(row)[3 * column] > 0 ? 1 : 0;
+    }
+    work.cellPicture[0] = 0;
+    work.cellOrder[0] = 0;
+
+    switch (settings.engine) {
+    case RandomPlacement:
+        SpreadRepeats(grid, cells, work);
+        break;
+    case OptimisedDistribution:
+        OptimiseDistribution(grid, cells, work, rng);
+        break;
+    case ForceAllTilesEngine:
+        ForceAllTiles(grid, library.libraryCount, settings.minDistance, cells, work, rng, hooks);
+        break;
+    default:
+        break;
+    }
+    return stretched;
+}
+
+} // namespace velmora
