@@ -1,0 +1,34 @@
+#include "ui/panels/ImagesPage.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+ImagesPage::ImagesPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabPict"));
+    setWindowTitle(QStringLiteral(" Images "));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    // The title row is the horizontal header, so table row r holds queue row r + 1.
+    auto* grid = new QTableWidget(0, 4, this);
+    grid->setObjectName(QStringLiteral("StringGrid"));
+    grid->setHorizontalHeaderLabels({QStringLiteral(" Nr"), QStringLiteral(" File name"),
+                                     QStringLiteral(" Shown"), QStringLiteral(" Booth")});
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[] = {44, 216, 44, 44};
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid);
+}
+
+} // namespace velmora
