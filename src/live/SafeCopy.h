@@ -1,0 +1,17 @@
+#pragma once
+// Copies that never lose a picture: written under a temporary name, flushed to disk, checked for
+// size and only then given their name, never over an existing file.
+
+#include <QString>
+
+namespace velmora {
+
+// folder + "/" + name when no such file exists, else "stem (2).ext", "stem (3).ext", ...;
+// empty when no free name is found.
+QString FreeFileName(const QString& folder, const QString& name);
+
+// Copies from to `to`, which must not exist yet. False, with a reason in *error, when anything
+// fails; a partial copy is removed.
+bool SafeCopyFile(const QString& from, const QString& to, QString* error);
+
+} // namespace velmora
