@@ -1,6 +1,7 @@
 #include "Blur.h"
 
 #include "Parallel.h"
+#include "RowWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,45 +35,45 @@ QImage GaussianBlur(const QImage& picture, int radius) {
     const int W = src.width(), H = src.height();
     const auto w = GaussianWeights(radius);
 
-    // Horizontal pass in double; the picture is rounded once, after the vertical pass.
-    std::vector<double> mid(std::size_t(W) * H * 4);
-    ParallelRanges(H, 32, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uchar* in = src.constScanLine(y);
-            double* m = mid.data() + std::size_t(y) * W * 4;
-            for (int x = 0; x < W; ++x) {
-                const int k0 = std::max(-radius, -x), k1 = std::min(radius, W - 1 - x);
-                double acc[4] = {0, 0, 0, 0}, sum = 0;
-                for (int k = k0; k <= k1; ++k) {
-                    const double wk = w[k + radius];
-                    const uchar* p = in + 4 * (x + k);
-                    acc[0] += wk * p[0];
-                    acc[1] += wk * p[1];
-                    acc[2] += wk * p[2];
-                    acc[3] += wk * p[3];
-                    sum += wk;
-                }
-                for (int c = 0; c < 4; ++c)
-                    m[4 * x + c] = acc[c] / sum;
-            }
-        }
-    });
-
-    QImage out(W, H, QImage::Format_ARGB32);
-    const std::size_t stride = std::size_t(W) * 4;
-    ParallelRanges(H, 32, [&](int y0, int y1) {
-        std::vector<double> acc(stride);
-        for (int y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), 0.0);
-            const int k0 = std::max(-radius, -y), k1 = std::min(radius, H - 1 - y);
+    // Kept in double; the picture is rounded once, after the vertical pass.
+    auto horizontal = [&](int y, double* m) {
+        const uchar* in = src.constScanLine(y);
+        for (int x = 0; x < W; ++x) {
+            const int k0 = std::max(-radius, -x), k1 = std::min(radius, W - 1 - x);
+            double acc[4] = {0, 0, 0, 0}, sum = 0;
             for (int k = k0; k <= k1; ++k) {
                 const double wk = w[k + radius];
-                const double* m = mid.data() + std::size_t(y + k) * stride;
+                const uchar* p = in + 4 * (x + k);
+                acc[0] += wk * p[0];
+                acc[1] += wk * p[1];
+                acc[2] += wk * p[2];
+                acc[3] += wk * p[3];
+                sum += wk;
+            }
+            for (int c = 0; c < 4; ++c)
+                m[4 * x + c] = acc[c] / sum;
+        }
+    };
+
+    QImage out(W, H, QImage::Format_ARGB32);
+    uchar* bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    const std::size_t stride = std::size_t(W) * 4;
+    ParallelRanges(H, 32, [&](int y0, int y1) {
+        RowWindow window(2 * radius + 1, stride);
+        std::vector<double> acc(stride);
+        for (int y = y0; y < y1; ++y) {
+            const int k0 = std::max(-radius, -y), k1 = std::min(radius, H - 1 - y);
+            window.cover(y + k0, y + k1, horizontal);
+            std::fill(acc.begin(), acc.end(), 0.0);
+            for (int k = k0; k <= k1; ++k) {
+                const double wk = w[k + radius];
+                const double* m = window.row(y + k);
                 for (std::size_t i = 0; i < stride; ++i)
                     acc[i] += wk * m[i];
             }
             const double sum = InsideSum(w, radius, y, H);
-            uchar* o = out.scanLine(y);
+            uchar* o = bits + y * bytesPerLine;
             for (std::size_t i = 0; i < stride; ++i)
                 o[i] = uchar(std::clamp(std::nearbyint(acc[i] / sum), 0.0, 255.0));
         }

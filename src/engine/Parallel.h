@@ -2,6 +2,8 @@
 // Splits a range of rows (or cells) over the machine's cores. Each chunk writes a disjoint part
 // of the result, so the outcome equals a sequential run.
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <thread>
@@ -11,7 +13,9 @@ namespace velmora {
 
 template <typename F> void ParallelRanges(int count, int minPerChunk, F&& work) {
     const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    const int chunks = std::clamp(count / std::max(1, minPerChunk), 1, cores * 4);
+    // Work already running on a pool thread (one picture of many) stays on that thread.
+    const bool nested = QThreadPool::globalInstance()->contains(QThread::currentThread());
+    const int chunks = nested ? 1 : std::clamp(count / std::max(1, minPerChunk), 1, cores * 4);
     if (chunks <= 1) {
         if (count > 0) work(0, count);
         return;

@@ -1,6 +1,7 @@
 #include "Resample.h"
 
 #include "Parallel.h"
+#include "RowWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,44 +118,48 @@ QImage ResizeFiltered(const QImage& src, int width, int height, int filter) {
     const auto across = AxisWeights(sw, width, filter);
     const auto down = AxisWeights(sh, height, filter);
 
-    // Horizontal pass kept in double so that the picture is rounded once, at the end.
-    std::vector<double> mid(std::size_t(width) * 3 * sh);
-    ParallelRanges(sh, 64, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uchar* in = src.constScanLine(y);
-            double* m = mid.data() + std::size_t(y) * width * 3;
-            for (int x = 0; x < width; ++x) {
-                const Contributors& c = across[x];
-                const uchar* p = in + 3 * c.first;
-                double r = 0, g = 0, b = 0;
-                const std::size_t n = c.weights.size();
-                for (std::size_t k = 0; k < n; ++k, p += 3) {
-                    const double w = c.weights[k];
-                    r += w * p[0];
-                    g += w * p[1];
-                    b += w * p[2];
-                }
-                m[3 * x] = r / c.sum;
-                m[3 * x + 1] = g / c.sum;
-                m[3 * x + 2] = b / c.sum;
+    // Kept in double so that the picture is rounded once, at the end.
+    auto horizontal = [&](int y, double* m) {
+        const uchar* in = src.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const Contributors& c = across[x];
+            const uchar* p = in + 3 * c.first;
+            double r = 0, g = 0, b = 0;
+            const std::size_t n = c.weights.size();
+            for (std::size_t k = 0; k < n; ++k, p += 3) {
+                const double w = c.weights[k];
+                r += w * p[0];
+                g += w * p[1];
+                b += w * p[2];
             }
+            m[3 * x] = r / c.sum;
+            m[3 * x + 1] = g / c.sum;
+            m[3 * x + 2] = b / c.sum;
         }
-    });
+    };
+    std::size_t taps = 1;
+    for (const Contributors& c : down)
+        taps = std::max(taps, c.weights.size());
 
     QImage out(width, height, QImage::Format_RGB888);
+    uchar* bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
     const std::size_t stride = std::size_t(width) * 3;
     ParallelRanges(height, 64, [&](int y0, int y1) {
+        RowWindow window(int(taps), stride);
         std::vector<double> acc(stride);
         for (int y = y0; y < y1; ++y) {
             const Contributors& c = down[y];
+            const int n = int(c.weights.size());
+            window.cover(c.first, c.first + n - 1, horizontal);
             std::fill(acc.begin(), acc.end(), 0.0);
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+            for (int k = 0; k < n; ++k) {
                 const double w = c.weights[k];
-                const double* m = mid.data() + (c.first + k) * stride;
+                const double* m = window.row(c.first + k);
                 for (std::size_t i = 0; i < stride; ++i)
                     acc[i] += w * m[i];
             }
-            uchar* o = out.scanLine(y);
+            uchar* o = bits + y * bytesPerLine;
             for (std::size_t i = 0; i < stride; ++i)
                 o[i] = ToByte(acc[i] / c.sum);
         }

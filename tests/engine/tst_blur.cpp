@@ -29,6 +29,16 @@ void TestBlur::stepEdgeFollowsTheKernel() {
             QCOMPARE(qRed(p), expected[x - 8]);
             QCOMPARE(qAlpha(p), expected[x - 8]); // alpha is blurred like the colours
         }
+    // The same step down a tall picture, whose rows are split over the cores.
+    QImage tall(3, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 3; ++x)
+            tall.setPixel(x, y, y >= 200 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage down = GaussianBlur(tall, 10);
+    for (int y = 188; y < 204; ++y)
+        QCOMPARE(qGreen(down.pixel(1, y)), expected[y - 188]);
+    QCOMPARE(qGreen(down.pixel(1, 150)), 0);
+    QCOMPARE(qGreen(down.pixel(1, 250)), 255);
 }
 
 // Outside pixels take no part, so the border does not darken or fade.

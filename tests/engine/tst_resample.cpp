@@ -17,6 +17,7 @@ private slots:
     void sameSizeIsIdentity();
     void lanczosOvershootIsClamped();
     void separableOverBothAxes();
+    void boxHalvingAveragesEveryBlock();
     void invalidInput();
 };
 
@@ -101,6 +102,26 @@ void TestResample::separableOverBothAxes() {
     // Other formats come in converted; the result is always 24-bit.
     const QImage argb = in.convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(ResizePicture(argb, 1, 1, BoxFilter).format(), QImage::Format_RGB888);
+}
+
+// Tall enough to be split over the cores: each output pixel is its 2 x 2 block's mean.
+void TestResample::boxHalvingAveragesEveryBlock() {
+    QImage in(64, 400, QImage::Format_RGB888);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 64; ++x)
+            in.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (y * 5) % 256));
+    const QImage out = ResizePicture(in, 32, 200, BoxFilter);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int ch = 0; ch < 3; ++ch) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += in.constScanLine(2 * y + dy)[3 * (2 * x + dx) + ch];
+                // sum / 4 with halves to even
+                const int expected = sum / 4 + ((sum % 4 == 3 || (sum % 4 == 2 && (sum / 4) % 2)) ? 1 : 0);
+                QCOMPARE(int(out.constScanLine(y)[3 * x + ch]), expected);
+            }
 }
 
 void TestResample::invalidInput() {
