@@ -17,8 +17,7 @@ QString standardPath(QStandardPaths::StandardLocation where) {
 QString FolderSet::languagesFolder() const {
     // Build tree and installed tree: beside the program, else ../share/velmora.
     const QString beside = programFolder + QStringLiteral("/Languages");
-    if (QDir(beside).exists())
-        return beside;
+    if (QDir(beside).exists()) return beside;
     return QDir::cleanPath(programFolder + QStringLiteral("/../share/velmora/Languages"));
 }
 
@@ -34,8 +33,7 @@ FolderSet deriveFolders(const QString& dataDirOverride) {
     f.documentsFolder = standardPath(QStandardPaths::DocumentsLocation);
 
     QString data = dataDirOverride;
-    if (data.isEmpty())
-        data = qEnvironmentVariable("VELMORA_DATA_DIR");
+    if (data.isEmpty()) data = qEnvironmentVariable("VELMORA_DATA_DIR");
     if (data.isEmpty())
         data = standardPath(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvane/Velmora");
     f.dataFolder = QDir::cleanPath(QDir(data).absolutePath());
@@ -46,8 +44,8 @@ FolderSet deriveFolders(const QString& dataDirOverride) {
     f.masksFolder = f.dataFolder + QStringLiteral("/Masks");
     f.recordingFolder = f.dataFolder + QStringLiteral("/Recordings");
 
-    for (const QString& dir : {f.settingsFolder(), f.projectsFolder, f.framesFolder, f.masksFolder,
-                               f.recordingFolder})
+    for (const QString& dir :
+         {f.settingsFolder(), f.projectsFolder, f.framesFolder, f.masksFolder, f.recordingFolder})
         QDir().mkpath(dir);
     return f;
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The window's shared state besides the engine tables: flags, counters and shared pictures.
+
+#include <QImage>
+#include <QString>
+
+namespace velmora {
+
+struct AppFlags {
+    bool formReady = false;
+    bool activatedOnce = false;
+    bool libraryAnalysed = false;
+    bool autoRebuilding = false;
+    bool dynamicsRunning = false;
+    bool sourceHasAlpha = false;
+    bool acceptSnapshots = true;
+    bool reverseFlying = false;
+    int currentSourceIndex = 0;
+    int currentCommercialIndex = -1;
+    int sourceCount = 0;
+    int commercialCount = 0;
+    int waitBarPosition = 0;
+    int skinIndex = 4;
+    int codecIndex = 0;
+    QString languageName = QStringLiteral("English");
+    QString sourcePicturePath;
+};
+
+struct SharedPictures {
+    QImage sourcePicture;     // RGB888, grey when forced
+    QImage blurredSource;     // at mosaic size
+    QImage transparencyMask;  // alpha as grey, white when the source has none
+    QImage cleanMosaic;       // the composed mosaic
+    QImage targetCellPicture; // the source under the cell a picture flies to
+};
+
+} // namespace velmora

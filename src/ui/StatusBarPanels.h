@@ -1,0 +1,42 @@
+#pragma once
+// The status bar's panels, left to right: memory, status, mode, progress, camera, speed, date.
+
+#include <QObject>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace velmora {
+
+class StatusBarPanels : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusBarPanels(QStatusBar* bar);
+
+    QLabel* ramPanel() const { return ram_; }
+    QLabel* statusPanel() const { return status_; }
+    QLabel* modePanel() const { return mode_; }
+    QProgressBar* progGauge() const { return gauge_; }
+    QLabel* camPanel() const { return cam_; }
+    QLabel* fpsPanel() const { return fps_; }
+    QLabel* datePanel() const { return date_; }
+
+    void setStatus(const QString& text);
+    void setMode(const QString& text);
+    void refreshMemory();
+    // "d MMMM yyyy  hh:mm", the panel 7.5 pixels wide per character.
+    void refreshDate();
+    static QString dateText(const QDateTime& now);
+
+private:
+    QLabel* ram_;
+    QLabel* status_;
+    QLabel* mode_;
+    QProgressBar* gauge_;
+    QLabel* cam_;
+    QLabel* fps_;
+    QLabel* date_;
+};
+
+} // namespace velmora

@@ -1,0 +1,361 @@
+#include "ui/TForm1.h"
+
+#include "config/IniFile.h"
+#include "engine/ColourOps.h"
+#include "engine/SourcePicture.h"
+#include "ui/EventLog.h"
+#include "ui/Labels.h"
+#include "ui/LanguageApplier.h"
+#include "ui/LanguageMenu.h"
+#include "ui/MosaViewer.h"
+#include "ui/MosaicBuilder.h"
+#include "ui/SettingsBinder.h"
+#include "ui/Skins.h"
+#include "ui/SourceLists.h"
+#include "ui/StatusBarPanels.h"
+#include "ui/WindowLayout.h"
+#include "ui/panels/ColourSwatch.h"
+#include "ui/panels/PicturePreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+template <typename T> T* child(const QObject* root, const char* name) {
+    return root->findChild<T*>(QLatin1String(name));
+}
+
+void enable(const QObject* root, const char* name, bool on) {
+    if (auto* w = child<QWidget>(root, name)) w->setEnabled(on);
+}
+
+} // namespace
+
+TForm1::TForm1(const QString& dataDir, QWidget* parent) : QMainWindow(parent) {
+    FormCreate(dataDir);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(const QString& dataDir) {
+    setObjectName(QStringLiteral("Form1"));
+    flags_ = AppFlags{};
+    mosaic_ = std::make_unique<MosaicData>();
+    mosaic_->grid.cellAspect = 0.67f;
+
+    eventLog_ = new EventLog(this);
+    buildWindow();
+    wireCommands();
+    layout_->hideStartupTabs();
+
+    folders_ = deriveFolders(dataDir);
+    settings_.settings.recordingPath = folders_.recordingFolder;
+    random_.seedFromClock();
+
+    ReadSettingsFile(folders_.currentSettingsFile);
+    sources_->SourcesInit(folders_, flags_, random_);
+    LoadPicture();
+
+    languageMenu_->ListLanguages(folders_.languagesFolder(), flags_.languageName);
+    ApplySkin(flags_.skinIndex);
+    setWindowTitle(QStringLiteral("Velmora"));
+    UpdateLabels(this, texts_);
+    SetStringGrids();
+
+    QFile::remove(folders_.libraryIndexFile());
+
+    layout_->showFirstPages();
+    statusPanels_->refreshDate();
+
+    eventLog_->writeStartLines(text(100));
+    EventLogAppend(QStringLiteral("%1 %2").arg(text(101)).arg(flags_.sourceCount));
+    EventLogAppend(QStringLiteral("%1 %2").arg(text(102)).arg(flags_.commercialCount));
+    EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
+
+    if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
+    flags_.formReady = true;
+}
+
+void TForm1::buildWindow() {
+    menu_ = MainMenu::build(this);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusPanels_ = new StatusBarPanels(statusBar());
+    languageMenu_ = new LanguageMenu(menu_.languages, this);
+    viewer_ = new MosaViewer;
+    layout_ = new WindowLayout(this, viewer_, eventLog_);
+    setCentralWidget(layout_->central());
+    sources_ = new SourceLists(this);
+    builder_ = new MosaicBuilder(this);
+    resize(1280, 800);
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(30'000);
+    connect(clockTimer_, &QTimer::timeout, statusPanels_, &StatusBarPanels::refreshDate);
+    clockTimer_->start();
+}
+
+void TForm1::wireCommands() {
+    connect(menu_.exit, &QAction::triggered, this, &TForm1::ExitApplication);
+    connect(menu_.saveLog, &QAction::triggered, this, &TForm1::SaveEventlog);
+    connect(menu_.reset, &QAction::triggered, this, &TForm1::ResetViewer);
+    if (auto* b = child<QPushButton>(this, "InitBtn"))
+        connect(b, &QPushButton::clicked, this, [this, b] { AnalyzeAndInitiate(b); });
+    if (auto* b = child<QPushButton>(this, "StartBtn"))
+        connect(b, &QPushButton::clicked, this, [this, b] { StartProcess(b); });
+    if (auto* b = child<QPushButton>(this, "Button9"))
+        connect(b, &QPushButton::clicked, this, &TForm1::FormDestroy);
+    if (auto* list = child<QListWidget>(this, "MultiSource"))
+        connect(list, &QListWidget::itemDoubleClicked, this, &TForm1::MultiSourceDblClick);
+    if (auto* gray = child<QCheckBox>(this, "CBForceGray"))
+        connect(gray, &QCheckBox::clicked, this, &TForm1::MultiSourceDblClick);
+    if (auto* engine = child<QComboBox>(this, "EngineBox"))
+        connect(engine, &QComboBox::currentIndexChanged, this, [this] { EngineBoxChange(this); });
+    for (const char* name :
+         {"RelaxBar", "Qbar", "DistBar", "BlendBar2", "ColBar2", "StartSizeBar", "BlendBar", "ShowBar",
+          "FlyBar", "SleepBar", "WaitBar", "BoothBar", "PictBar", "ComBar"}) {
+        if (auto* bar = child<QSlider>(this, name))
+            connect(bar, &QSlider::valueChanged, this, [this, name](int value) {
+                UpdateLabels(this, texts_);
+                if (qstrcmp(name, "WaitBar") == 0) flags_.waitBarPosition = value;
+            });
+    }
+    connect(languageMenu_, &LanguageMenu::languageApplied, this,
+            [this](const QString& name, const InterfaceTexts& texts) {
+                flags_.languageName = name;
+                ApplyLanguage(texts);
+            });
+}
+
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        FormActivate();
+        statusPanels_->refreshMemory();
+    }
+    return QMainWindow::event(e);
+}
+
+void TForm1::FormActivate() {
+    if (flags_.activatedOnce) return;
+    if (auto* back = child<ColourSwatch>(this, "BackCol")) viewer_->setBackground(back->colour());
+    statusPanels_->refreshMemory();
+    flags_.activatedOnce = true;
+}
+
+void TForm1::EventLogAppend(const QString& line) {
+    eventLog_->append(line);
+}
+
+void TForm1::showError(const QString& message) {
+    QMessageBox::critical(this, QStringLiteral("Velmora"), message);
+}
+
+void TForm1::ReadSettingsFile(const QString& path) {
+    settings_ = ReadAppSettings(IniFile::load(path), settings_);
+    ApplySettingsToControls(this, settings_, folders_, flags_);
+    layout_->showSourceView(settings_.settings.sourceview);
+    flags_.codecIndex = int(ControlValue(this, "CodecBox", settings_.settings.codec));
+    sources_->RestoreSelection(settings_.scenario, flags_);
+    enable(this, "StartBtn", false);
+    LoadPicture();
+}
+
+bool TForm1::WriteSettingsFile(QString* error) {
+    IniFile ini = IniFile::load(folders_.currentSettingsFile);
+    settings_ = CollectSettingsFromControls(this, settings_, folders_, flags_);
+    sources_->StoreSelection(settings_.scenario, flags_);
+    WriteAppSettings(settings_, ini);
+    flags_.reverseFlying = settings_.others.invert;
+    return ini.save(folders_.currentSettingsFile, error);
+}
+
+void TForm1::saveSettingsOrReport() {
+    QString error;
+    if (WriteSettingsFile(&error)) return;
+    std::fprintf(stderr, "velmora: settings not saved: %s\n", qPrintable(error));
+    if (!terminating_) showError(error);
+}
+
+void TForm1::ApplyLanguage(const InterfaceTexts& texts) {
+    texts_ = texts;
+    ApplyCaptions(this, texts_);
+    RefillLists(this, texts_);
+    UpdateLabels(this, texts_);
+    setWindowTitle(text(99).trimmed().isEmpty() ? QStringLiteral("Velmora") : text(99).trimmed());
+    statusPanels_->setMode(text(119));
+    statusPanels_->setStatus(text(90));
+}
+
+void TForm1::SetStringGrids() {
+    eventLog_->setHeaders(QLatin1Char(' ') + text(144), QLatin1Char(' ') + text(145));
+}
+
+void TForm1::LoadPicture() {
+    const QString path = sources_->sourcePath(flags_.currentSourceIndex);
+    EventLogAppend(text(104) + QLatin1Char(' ') + path);
+    flags_.sourcePicturePath = path;
+    if (path.isEmpty()) return; // nothing current (empty list or no '2' in a stored selection)
+    LoadedSource loaded = LoadSourcePicture(path);
+    if (!loaded.ok()) {
+        showError(loaded.error);
+        return;
+    }
+    if (auto* gray = child<QCheckBox>(this, "CBForceGray"); gray && gray->isChecked())
+        loaded.picture = ToGrayscale(loaded.picture);
+    if (auto* preview = child<PicturePreview>(this, "SourceImg")) preview->setPicture(loaded.picture);
+
+    flags_.sourceHasAlpha = loaded.hasAlpha;
+    pictures_.transparencyMask = loaded.mask;
+    for (const char* name : {"TransparentBox", "SceneBox6"}) {
+        auto* box = child<QComboBox>(this, name);
+        if (!box) continue;
+        if (!loaded.hasAlpha) box->setCurrentIndex(0);
+        box->setEnabled(loaded.hasAlpha);
+    }
+    pictures_.sourcePicture = loaded.picture;
+    mosaic_->grid.sourceWidth = loaded.picture.width();
+    mosaic_->grid.sourceHeight = loaded.picture.height();
+    emit sourceLoaded();
+}
+
+void TForm1::MultiSourceDblClick() {
+    if (flags_.dynamicsRunning) {
+        // The click already toggled the box; a running show keeps its source as it is.
+        if (auto* gray = child<QCheckBox>(this, "CBForceGray"); gray && sender() == gray)
+            gray->setChecked(!gray->isChecked());
+        return;
+    }
+    const int selected = sources_->selectedSourceIndex();
+    if (selected >= 0) flags_.currentSourceIndex = selected;
+    enable(this, "StartBtn", false);
+    LoadPicture();
+}
+
+void TForm1::AnalyzeAndInitiate(QObject* sender) {
+    QObject* initBtn = child<QObject>(this, "InitBtn");
+    if (sender == initBtn && flags_.dynamicsRunning) return;
+    statusPanels_->progGauge()->setValue(0);
+    statusPanels_->progGauge()->show();
+    bool finished = false;
+    auto closing = [this] {
+        enable(this, "StartBtn", true);
+        statusPanels_->progGauge()->hide();
+        statusPanels_->setStatus(text(90));
+        menu_.reset->setEnabled(true);
+        enable(this, "TestCinemaBtn", true);
+    };
+    try {
+        finished = builder_->initiate();
+        if (finished) {
+            UpdateLabels(this, texts_);
+            if (flags_.autoRebuilding) AutoStartNewMosaic();
+            if (sender == initBtn) emit mosaicShown();
+        }
+    } catch (const std::exception& e) {
+        closing();
+        showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    closing();
+    if (finished) QCoreApplication::processEvents();
+}
+
+void TForm1::setDynamicsControls(bool running) {
+    for (const char* name : {"ShapeBar", "CellSpin", "AmountSpin", "RebuildBox", "SetFolderBtn"})
+        enable(this, name, !running);
+    for (const char* name : {"ForceCinemaBtn", "RecordBtn"})
+        enable(this, name, running);
+}
+
+void TForm1::StartProcess(QObject* sender) {
+    if (sender && sender == child<QObject>(this, "StartBtn")) {
+        flags_.dynamicsRunning = !flags_.dynamicsRunning;
+        if (auto* start = child<QPushButton>(this, "StartBtn"))
+            start->setText(flags_.dynamicsRunning ? text(132) : text(89));
+        if (texts_.isEmpty())
+            child<QPushButton>(this, "StartBtn")
+                ->setText(flags_.dynamicsRunning ? QStringLiteral("Stop Dynamics")
+                                                 : QStringLiteral("Start Dynamics"));
+        statusPanels_->setMode(flags_.dynamicsRunning ? text(133) : text(111));
+        setDynamicsControls(flags_.dynamicsRunning);
+        if (auto* clear = child<QCheckBox>(this, "CBClear"); clear && !clear->isChecked())
+            SetControlValue(this, "RebuildBox", 0);
+        emit dynamicsToggled(flags_.dynamicsRunning);
+    }
+    emit interludeRestarted();
+}
+
+void TForm1::MakeNewMosaic() {
+    flags_.autoRebuilding = true;
+    emit newMosaicStarting();
+    flags_.currentSourceIndex = sources_->nextCheckedSource(flags_.currentSourceIndex);
+    LoadPicture();
+    AnalyzeAndInitiate(this);
+    flags_.autoRebuilding = false;
+}
+
+void TForm1::AutoStartNewMosaic() {
+    emit liveCycleRestart();
+}
+
+void TForm1::ResetViewer() {
+    emit resetRequested(); // the live sequence stops its timers and clears the flying tile
+    enable(this, "StartBtn", false);
+    flags_.dynamicsRunning = false;
+    flags_.autoRebuilding = false;
+    AnalyzeAndInitiate(nullptr);
+}
+
+void TForm1::closeSecondaryWindows() {
+    emit closingSecondaryWindows();
+}
+
+void TForm1::ExitApplication() {
+    saveSettingsOrReport();
+    closeSecondaryWindows();
+    terminating_ = true;
+    QApplication::quit();
+}
+
+void TForm1::FormDestroy() {
+    saveSettingsOrReport();
+    emit stopVideoRequested();
+    terminating_ = true;
+    QApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    closeSecondaryWindows();
+    emit stopRecordingRequested();
+    terminating_ = true;
+    saveSettingsOrReport();
+    e->accept();
+}
+
+void TForm1::SaveEventlog() {
+    QString error;
+    const QString path = eventLog_->save(folders_.documentsFolder, QDate::currentDate(), &error);
+    if (path.isEmpty()) {
+        showError(error);
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("Velmora"), text(149) + QStringLiteral(": ") + path);
+}
+
+} // namespace velmora

@@ -1,0 +1,120 @@
+#pragma once
+// The main window: owns the shared state for the life of the process and assembles the
+// subsystems; the work itself lives in the engine, the panels and the controllers it wires.
+
+#include "config/AppSettings.h"
+#include "config/LanguageFile.h"
+#include "engine/MosaicModel.h"
+#include "engine/RandomGenerator.h"
+#include "platform/Folders.h"
+#include "ui/AppState.h"
+#include "ui/MainMenu.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QTabWidget;
+class QTimer;
+
+namespace velmora {
+
+class EventLog;
+class LanguageMenu;
+class MosaicBuilder;
+class MosaViewer;
+class SourceLists;
+class StatusBarPanels;
+class WindowLayout;
+
+// The engine's tables, allocated once.
+struct MosaicData {
+    LibraryTables library;
+    MosaicGrid grid;
+    CellTables cells;
+    PlacementList placement = makePlacementList();
+    SignatureSlots signatureSlots;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(const QString& dataDir = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Operator commands.
+    void LoadPicture();
+    void MultiSourceDblClick();
+    void AnalyzeAndInitiate(QObject* sender);
+    void StartProcess(QObject* sender);
+    void MakeNewMosaic();
+    void AutoStartNewMosaic();
+    void ResetViewer();
+    void ExitApplication();
+    void FormDestroy();
+    void SaveEventlog();
+
+    void EventLogAppend(const QString& text);
+    bool WriteSettingsFile(QString* error = nullptr);
+
+    const FolderSet& folders() const { return folders_; }
+    AppFlags& flags() { return flags_; }
+    SharedPictures& pictures() { return pictures_; }
+    MosaicData& mosaic() { return *mosaic_; }
+    EventLog* eventLog() const { return eventLog_; }
+    const InterfaceTexts& texts() const { return texts_; }
+    MosaViewer* viewer() const { return viewer_; }
+    RandomGenerator& random() { return random_; }
+    StatusBarPanels* statusPanels() const { return statusPanels_; }
+    SourceLists* sourceLists() const { return sources_; }
+
+signals:
+    void sourceLoaded();
+    void mosaicShown(); // after an operator's Initiate
+    void dynamicsToggled(bool running);
+    void interludeRestarted();
+    void newMosaicStarting(); // a new mosaic is built during the show
+    void liveCycleRestart();
+    void resetRequested();
+    void closingSecondaryWindows();
+    void stopVideoRequested();
+    void stopRecordingRequested();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate(const QString& dataDir);
+    void FormActivate();
+    void buildWindow();
+    void wireCommands();
+    void ReadSettingsFile(const QString& path);
+    void ApplyLanguage(const InterfaceTexts& texts);
+    void SetStringGrids();
+    void setDynamicsControls(bool running);
+    void closeSecondaryWindows();
+    void saveSettingsOrReport();
+    QString text(int n) const { return texts_.text(n); }
+    void showError(const QString& message);
+
+    FolderSet folders_;
+    AppFlags flags_;
+    AppSettings settings_;
+    InterfaceTexts texts_;
+    SharedPictures pictures_;
+    std::unique_ptr<MosaicData> mosaic_;
+    RandomGenerator random_;
+
+    MainMenu menu_;
+    StatusBarPanels* statusPanels_ = nullptr;
+    EventLog* eventLog_ = nullptr;
+    LanguageMenu* languageMenu_ = nullptr;
+    MosaViewer* viewer_ = nullptr;
+    WindowLayout* layout_ = nullptr;
+    SourceLists* sources_ = nullptr;
+    MosaicBuilder* builder_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    bool terminating_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,88 @@
+#include "ui/EventLog.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using velmora::EventLog;
+
+class TestEventLog : public QObject {
+    Q_OBJECT
+    const QDateTime noon{QDate(2026, 3, 7), QTime(12, 5, 9)};
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void appendFormatsTimeAndText() {
+        EventLog log;
+        log.append(QStringLiteral("Library analysed"), noon);
+        QCOMPARE(log.eventCount(), 1);
+        QCOMPARE(log.entry(1).time, QStringLiteral(" 12:05:09"));
+        QCOMPARE(log.entry(1).text, QStringLiteral(" Library analysed"));
+    }
+
+    // Two loads log before the grid is set up; the headers empty them and the start lines fill them.
+    void startupLayout() {
+        EventLog log;
+        log.append(QStringLiteral("Loading"), noon);
+        log.append(QStringLiteral("Loading /a.png"), noon);
+        log.setHeaders(QStringLiteral(" Time"), QStringLiteral(" Event"));
+        QCOMPARE(log.eventCount(), 2);
+        QCOMPARE(log.entry(2).text, QString());
+        log.writeStartLines(QStringLiteral("Velmora started"), noon);
+        log.append(QStringLiteral("Source pictures: 3"), noon);
+        QCOMPARE(log.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral(" Event"));
+        QCOMPARE(QString::fromUtf8(log.csv()), QStringLiteral(" 07-Mar-2026,\r\n"
+                                                              " 12:05:09,Velmora started\r\n"
+                                                              " 12:05:09, Source pictures: 3\r\n"));
+    }
+
+    void csvLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "Booth picture: a.jpg"
+                               << " 12:05:09, Booth picture: a.jpg\r\n";
+        QTest::newRow("comma kept as is") << "x, y"
+                                          << " 12:05:09, x, y\r\n";
+        QTest::newRow("empty text") << ""
+                                    << " 12:05:09, \r\n";
+        QTest::newRow("utf-8") << "Bühne"
+                               << " 12:05:09, Bühne\r\n";
+    }
+    void csvLines() {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        EventLog log;
+        log.append(text, noon);
+        QCOMPARE(QString::fromUtf8(log.csv()), line);
+    }
+
+    void saveNamesByDateAndReplacesSameDay() {
+        QTemporaryDir dir;
+        EventLog log;
+        log.append(QStringLiteral("first"), noon);
+        QString error;
+        const QString path = log.save(dir.path(), noon.date(), &error);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("EventLog_07Mar26.csv"));
+        log.append(QStringLiteral("second"), noon);
+        QCOMPARE(log.save(dir.path(), noon.date(), &error), path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n"), 2);
+        QVERIFY(!log.save(dir.path(), noon.date().addDays(1), &error).isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void saveIntoMissingFolderReportsFailure() {
+        QTemporaryDir dir;
+        EventLog log;
+        log.append(QStringLiteral("x"), noon);
+        QString error;
+        QVERIFY(log.save(dir.filePath(QStringLiteral("missing/deeper")), noon.date(), &error).isEmpty());
+        QVERIFY(error.contains(QStringLiteral("EventLog_07Mar26.csv")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEventLog)
+#include "tst_eventlog.moc"
