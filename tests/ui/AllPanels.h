@@ -39,10 +39,11 @@ struct AllPanels {
         top->addWidget(pages, 1);
         admin = new QTabWidget;
         admin->setObjectName(QStringLiteral("PageControl2"));
-        for (QWidget* page : {static_cast<QWidget*>(new SourcesPage), static_cast<QWidget*>(new SourceListPage),
-                              static_cast<QWidget*>(new AnimationPage), static_cast<QWidget*>(new MosaicSettingsPanel),
-                              static_cast<QWidget*>(new CameraPage), static_cast<QWidget*>(new ColoursPage),
-                              static_cast<QWidget*>(new ScenariosPage)})
+        for (QWidget* page :
+             {static_cast<QWidget*>(new SourcesPage), static_cast<QWidget*>(new SourceListPage),
+              static_cast<QWidget*>(new AnimationPage), static_cast<QWidget*>(new MosaicSettingsPanel),
+              static_cast<QWidget*>(new CameraPage), static_cast<QWidget*>(new ColoursPage),
+              static_cast<QWidget*>(new ScenariosPage)})
             pages->addTab(page, page->windowTitle());
         auto* adminPage = new QWidget;
         adminPage->setObjectName(QStringLiteral("TabAdmin"));

@@ -13,7 +13,8 @@ using namespace velmora;
 namespace {
 InterfaceTexts numberedTexts() {
     InterfaceTexts t;
-    for (int n = 1; n <= InterfaceTexts::Count; ++n) t.setText(n, QStringLiteral("T%1").arg(n));
+    for (int n = 1; n <= InterfaceTexts::Count; ++n)
+        t.setText(n, QStringLiteral("T%1").arg(n));
     return t;
 }
 } // namespace
@@ -27,22 +28,38 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        QTest::newRow("show 3 half-seconds") << "ShowBar" << 3 << "Label5" << "Static: 1.5 sec";
-        QTest::newRow("default interlude") << "ComBar" << 1200 << "Label22" << "Interlude: 10 min";
-        QTest::newRow("interlude maximum") << "ComBar" << 14410 << "Label22" << "No interlude";
-        QTest::newRow("interlude one step below") << "ComBar" << 14400 << "Label22" << "Interlude: 120 min";
-        QTest::newRow("blend at 0") << "BlendBar" << 0 << "Label10" << "Blend: 0.0 sec";
-        QTest::newRow("fly 25, half to even") << "FlyBar" << 25 << "Label6" << "Dynamic: 12 sec";
-        QTest::newRow("booth wait 150") << "WaitBar" << 150 << "Label25" << "Pause: 1:15 min";
-        QTest::newRow("sleep") << "SleepBar" << 20 << "Label13" << "Pause: 10 sec";
-        QTest::newRow("booth show") << "BoothBar" << 7 << "Label26" << "Static: 3.5 sec";
-        QTest::newRow("still commercial") << "PictBar" << 360 << "Label7" << "Picture: 3 min";
-        QTest::newRow("quality") << "Qbar" << 100 << "Label3" << "Quality: 100";
-        QTest::newRow("distance") << "DistBar" << 0 << "Label4" << "Min. distance: 0";
-        QTest::newRow("colorize") << "ColBar2" << 80 << "Label21" << "Colorize: 80%";
-        QTest::newRow("original") << "BlendBar2" << 15 << "Label23" << "Original: 15%";
-        QTest::newRow("accuracy") << "RelaxBar" << 80 << "Label24" << "Accuracy: 80%";
-        QTest::newRow("starting size") << "StartSizeBar" << 20 << "Label43" << "Starting size: 20%";
+        QTest::newRow("show 3 half-seconds") << "ShowBar" << 3 << "Label5"
+                                             << "Static: 1.5 sec";
+        QTest::newRow("default interlude") << "ComBar" << 1200 << "Label22"
+                                           << "Interlude: 10 min";
+        QTest::newRow("interlude maximum") << "ComBar" << 14410 << "Label22"
+                                           << "No interlude";
+        QTest::newRow("interlude one step below") << "ComBar" << 14400 << "Label22"
+                                                  << "Interlude: 120 min";
+        QTest::newRow("blend at 0") << "BlendBar" << 0 << "Label10"
+                                    << "Blend: 0.0 sec";
+        QTest::newRow("fly 25, half to even") << "FlyBar" << 25 << "Label6"
+                                              << "Dynamic: 12 sec";
+        QTest::newRow("booth wait 150") << "WaitBar" << 150 << "Label25"
+                                        << "Pause: 1:15 min";
+        QTest::newRow("sleep") << "SleepBar" << 20 << "Label13"
+                               << "Pause: 10 sec";
+        QTest::newRow("booth show") << "BoothBar" << 7 << "Label26"
+                                    << "Static: 3.5 sec";
+        QTest::newRow("still commercial") << "PictBar" << 360 << "Label7"
+                                          << "Picture: 3 min";
+        QTest::newRow("quality") << "Qbar" << 100 << "Label3"
+                                 << "Quality: 100";
+        QTest::newRow("distance") << "DistBar" << 0 << "Label4"
+                                  << "Min. distance: 0";
+        QTest::newRow("colorize") << "ColBar2" << 80 << "Label21"
+                                  << "Colorize: 80%";
+        QTest::newRow("original") << "BlendBar2" << 15 << "Label23"
+                                  << "Original: 15%";
+        QTest::newRow("accuracy") << "RelaxBar" << 80 << "Label24"
+                                  << "Accuracy: 80%";
+        QTest::newRow("starting size") << "StartSizeBar" << 20 << "Label43"
+                                       << "Starting size: 20%";
     }
     void designWords() {
         QFETCH(QString, slider);
@@ -58,7 +75,7 @@ private slots:
     void languageTexts() {
         test::AllPanels w;
         InterfaceTexts t = numberedTexts();
-        t.setText(113, QStringLiteral(" Start"));   // padded texts keep their blank
+        t.setText(113, QStringLiteral(" Start"));  // padded texts keep their blank
         t.setText(59, QStringLiteral("50%1 off")); // a placeholder in a translation stays literal
         w.get<QSlider>("ShowBar")->setValue(3);
         w.get<QSlider>("ComBar")->setValue(14410);

@@ -16,8 +16,8 @@ ImagesPage::ImagesPage(QWidget* parent) : QWidget(parent) {
     // The title row is the horizontal header, so table row r holds queue row r + 1.
     auto* grid = new QTableWidget(0, 4, this);
     grid->setObjectName(QStringLiteral("StringGrid"));
-    grid->setHorizontalHeaderLabels({QStringLiteral(" Nr"), QStringLiteral(" File name"),
-                                     QStringLiteral(" Shown"), QStringLiteral(" Booth")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("File name"),
+                                     QStringLiteral("Shown"), QStringLiteral("Booth")});
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {44, 216, 44, 44};
     for (int c = 0; c < 4; ++c)

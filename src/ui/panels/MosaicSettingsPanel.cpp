@@ -3,6 +3,7 @@
 #include "ui/panels/ColourSwatch.h"
 #include "ui/panels/PanelKit.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +17,12 @@ namespace {
 void addRow(QGridLayout* grid, QWidget* caption, QWidget* control) {
     const int row = grid->rowCount();
     grid->addWidget(caption, row, 0);
-    grid->addWidget(control, row, 1);
+    if (qobject_cast<QAbstractSpinBox*>(control)) {
+        control->setFixedWidth(80);
+        grid->addWidget(control, row, 1, Qt::AlignLeft);
+    } else {
+        grid->addWidget(control, row, 1);
+    }
 }
 } // namespace
 
@@ -27,11 +33,13 @@ MosaicSettingsPanel::MosaicSettingsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
+    // The panel moves into a floating window of its own size; it must never be squeezed below it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto* size = kit::group(this, "GroupBox9", QStringLiteral(" Size and shape"));
     auto* g9 = new QGridLayout(size);
     g9->setColumnStretch(1, 1);
-    g9->setColumnMinimumWidth(1, 150);
+    g9->setColumnMinimumWidth(1, 180);
     addRow(g9, kit::label(size, "Label1", QStringLiteral("Cell size (pixels)")),
            kit::spin(size, "CellSpin", 24, 96, 48));
     addRow(g9, kit::label(size, "Label2", QStringLiteral("Amount (horizontal)")),
@@ -59,7 +67,7 @@ MosaicSettingsPanel::MosaicSettingsPanel(QWidget* parent) : QWidget(parent) {
     auto* colour = kit::group(this, "GroupBox11", QStringLiteral(" Colour and quality"));
     auto* g11 = new QGridLayout(colour);
     g11->setColumnStretch(1, 1);
-    g11->setColumnMinimumWidth(1, 150);
+    g11->setColumnMinimumWidth(1, 180);
     addRow(g11, kit::label(colour, "Label3", QStringLiteral("Quality")),
            kit::slider(colour, "Qbar", 0, 100, 90));
     addRow(g11, kit::label(colour, "Label4", QStringLiteral("Min. distance")),

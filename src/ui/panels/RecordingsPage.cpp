@@ -35,8 +35,7 @@ RecordingsPage::RecordingsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(kit::spin(details, "RateBox", 10, 50, 24), 2, 1, Qt::AlignLeft);
     grid->addWidget(kit::label(details, "Label58", QStringLiteral("Duration")), 3, 0);
     grid->addWidget(kit::spin(details, "Duration", 0, 600, 0), 3, 1, Qt::AlignLeft);
-    grid->setRowStretch(4, 1);
-    layout->addWidget(details, 3);
+    layout->addWidget(details, 3, Qt::AlignTop);
 
     auto* conversion = kit::group(this, "AutoBox", QStringLiteral(" Movie conversion to X.264"));
     auto* cl = new QVBoxLayout(conversion);
@@ -44,8 +43,7 @@ RecordingsPage::RecordingsPage(QWidget* parent) : QWidget(parent) {
     cl->addWidget(kit::check(conversion, "CBMessage", QStringLiteral(" Show message when completed")));
     cl->addWidget(kit::button(conversion, "ManualBtn", QStringLiteral("Manual Conversion")), 0,
                   Qt::AlignLeft);
-    cl->addStretch();
-    layout->addWidget(conversion, 2);
+    layout->addWidget(conversion, 2, Qt::AlignTop);
 }
 
 } // namespace velmora

@@ -85,8 +85,7 @@ ScenariosPage::ScenariosPage(QWidget* parent) : QWidget(parent) {
     vl->addWidget(kit::combo(
         variants, "TransparentBox",
         {"Do not cut out transparent parts", "Apply transparency at start", "Apply transparency at end"}, 0));
-    vl->addStretch();
-    layout->addWidget(variants, 2);
+    layout->addWidget(variants, 2, Qt::AlignTop);
 }
 
 } // namespace velmora

@@ -1,0 +1,145 @@
+#include "AllPanels.h"
+#include "config/LanguageFile.h"
+#include "ui/LanguageApplier.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+InterfaceTexts numberedTexts(const QString& prefix = QStringLiteral("T")) {
+    InterfaceTexts t;
+    for (int n = 1; n <= InterfaceTexts::Count; ++n)
+        t.setText(n, prefix + QString::number(n));
+    return t;
+}
+
+// The menu and status parts belong to the window; a few stand-ins show that menus, actions and
+// plain labels outside the panels are reached by name too.
+struct Window : test::AllPanels {
+    QMenu* file = new QMenu(QStringLiteral("File"), &root);
+    QAction* save = file->addAction(QStringLiteral("Save mosaic"));
+    QLabel* mode = new QLabel(QStringLiteral("Static mode"), &root);
+    QLabel* fps = new QLabel(&root);
+    Window() {
+        file->setObjectName(QStringLiteral("File1"));
+        save->setObjectName(QStringLiteral("Savemosaic1"));
+        mode->setObjectName(QStringLiteral("ModePanel"));
+        fps->setObjectName(QStringLiteral("FPSPanel"));
+    }
+    QString tabText(const char* page) {
+        auto* w = root.findChild<QWidget*>(QLatin1String(page));
+        for (QTabWidget* tabs : {pages, admin})
+            if (tabs->indexOf(w) >= 0) return tabs->tabText(tabs->indexOf(w));
+        return {};
+    }
+};
+} // namespace
+
+class LanguageApplierTest : public QObject {
+    Q_OBJECT
+private slots:
+    void captionsByKind() {
+        Window w;
+        ApplyCaptions(&w.root, numberedTexts());
+        QCOMPARE(w.get<QAbstractButton>("CBBorder")->text(), QStringLiteral("T7"));
+        QCOMPARE(w.get<QAbstractButton>("RBInterOff")->text(), QStringLiteral("T227"));
+        QCOMPARE(w.get<QPushButton>("SelAllBtn1")->text(), QStringLiteral("T238"));
+        QCOMPARE(w.get<QPushButton>("SelAllBtn2")->text(), QStringLiteral("T238"));
+        QCOMPARE(w.get<QGroupBox>("GroupBox9")->title(), QStringLiteral("T32"));
+        QCOMPARE(w.get<QLabel>("Label54")->text(), QStringLiteral("T241"));
+        QCOMPARE(w.file->title(), QStringLiteral("T24"));
+        QCOMPARE(w.save->text(), QStringLiteral("T85"));
+        QCOMPARE(w.tabText("TabCam"), QStringLiteral("T223"));
+        QCOMPARE(w.tabText("TabSource"), QStringLiteral("T98"));
+        QCOMPARE(w.tabText("TabSource2"), QStringLiteral("T98"));
+        QCOMPARE(w.tabText("TabRecord"), QStringLiteral("T323"));
+        QCOMPARE(w.tabText("TabAdmin"), QStringLiteral("T4"));
+        QCOMPARE(w.get<QWidget>("MosPanel")->windowTitle(), QStringLiteral("T73"));
+        QCOMPARE(w.root.windowTitle(), QStringLiteral("T99"));
+        QCOMPARE(w.mode->text(), QStringLiteral("T119")); // set twice; the later text stays
+        QCOMPARE(w.fps->text(), QStringLiteral("T26 0 fps"));
+    }
+
+    // Labels that show a value keep it: the bare word would otherwise stay until the next change.
+    void formattedLabelsKeepTheirValues() {
+        Window w;
+        w.get<QSlider>("ShowBar")->setValue(3);
+        w.get<QSlider>("BrightBar")->setValue(10);
+        ApplyCaptions(&w.root, numberedTexts());
+        QCOMPARE(w.get<QLabel>("Label5")->text(), QStringLiteral("T60: 1.5 sec"));
+        QCOMPARE(w.get<QLabel>("BrightnessLbl")->text(), QStringLiteral("T8: 20"));
+        QCOMPARE(w.get<QLabel>("Label28")->text(), QStringLiteral("T54: 1024 x 768"));
+        QCOMPARE(w.get<QLabel>("GrayQLbl")->text(), QStringLiteral("T28: 100%"));
+        ApplyCaptions(&w.root, numberedTexts(QStringLiteral("U")));
+        QCOMPARE(w.get<QLabel>("Label28")->text(), QStringLiteral("U54: 1024 x 768"));
+    }
+
+    void emptyTextsKeepDesignCaptions() {
+        Window w;
+        ApplyCaptions(&w.root, InterfaceTexts{});
+        RefillLists(&w.root, InterfaceTexts{});
+        QCOMPARE(w.get<QPushButton>("InitBtn")->text(), QStringLiteral("Initiate Mosaic"));
+        QCOMPARE(w.tabText("TabCam"), QStringLiteral(" Camera "));
+        QCOMPARE(w.get<QComboBox>("EngineBox")->itemText(0), QStringLiteral("Random placement"));
+    }
+
+    void missingControlsAreSkipped() {
+        QWidget bare;
+        ApplyCaptions(&bare, numberedTexts());
+        RefillLists(&bare, numberedTexts());
+        QCOMPARE(bare.windowTitle(), QStringLiteral("T99"));
+    }
+
+    void refillKeepsOrResets_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("count");
+        QTest::newRow("engine kept") << "EngineBox" << 2 << 2 << 4;
+        QTest::newRow("engine kept at 0") << "EngineBox" << 0 << 0 << 4;
+        QTest::newRow("mask kept") << "MaskBox" << 8 << 8 << 9;
+        QTest::newRow("flight kept") << "FlyBox" << 3 << 3 << 4;
+        QTest::newRow("movement kept") << "DynamicBox" << 62 << 62 << 63;
+        QTest::newRow("scene 1 reset") << "SceneBox1" << 1 << 0 << 2;
+        QTest::newRow("scene 3 reset") << "SceneBox3" << 3 << 0 << 4;
+        QTest::newRow("scene 6 reset") << "SceneBox6" << 2 << 0 << 3;
+        QTest::newRow("scene 2 at 0 stays") << "SceneBox2" << 0 << 0 << 2;
+    }
+    // Each box's handler runs exactly once with the final index, as an operator choice would.
+    void refillKeepsOrResets() {
+        QFETCH(QString, box);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, count);
+        Window w;
+        auto* combo = w.root.findChild<QComboBox*>(box);
+        combo->setCurrentIndex(before);
+        QSignalSpy changes(combo, &QComboBox::currentIndexChanged);
+        RefillLists(&w.root, numberedTexts());
+        QCOMPARE(combo->count(), count);
+        QCOMPARE(combo->currentIndex(), after);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.front().front().toInt(), after);
+    }
+
+    void refillTakesLanguageWords() {
+        Window w;
+        RefillLists(&w.root, numberedTexts());
+        QCOMPARE(w.get<QComboBox>("EngineBox")->itemText(3), QStringLiteral("T178"));
+        QCOMPARE(w.get<QComboBox>("MaskBox")->itemText(8), QStringLiteral("T245"));
+        QCOMPARE(w.get<QComboBox>("SceneBox5")->itemText(1), QStringLiteral("T307"));
+        QCOMPARE(w.get<QComboBox>("DynamicBox")->itemText(62), QStringLiteral("T219"));
+    }
+};
+
+QTEST_MAIN(LanguageApplierTest)
+#include "tst_languageapplier.moc"
