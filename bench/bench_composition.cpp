@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdio>
+#include <ctime>
 
 using namespace velmora;
 
@@ -30,6 +31,11 @@ QImage Painted(int w, int h, QRandomGenerator& rng) {
 
 double Seconds(QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
+}
+
+// CPU seconds of the whole process (all threads): steadier than wall time on a busy machine.
+double CpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 } // namespace
@@ -64,33 +70,37 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
+    double cpu = CpuSeconds();
     const QImage blurred = PrepareBlurredSource(source, grid, false);
-    const double blurTime = Seconds(t);
+    const double blurTime = Seconds(t), blurCpu = CpuSeconds() - cpu;
 
-    auto compose = [&](CellPictureCache* cache, double* seconds) {
+    auto compose = [&](CellPictureCache* cache, double* seconds, double* cpuSeconds) {
         PlacementList placements = makePlacementList();
         QImage mask;
         QElapsedTimer timer;
         timer.start();
+        const double cpu0 = CpuSeconds();
         ComposedMosaic out = ComposeMosaic(grid, library, cellPicture, visible, blurred, mask, placements,
                                            settings, EngineHooks{}, cache);
         *seconds = Seconds(timer);
+        *cpuSeconds = CpuSeconds() - cpu0;
         return out.mosaic;
     };
     CellPictureCache cache;
-    double cold = 0, warm = 0, single = 0;
-    const QImage a = compose(&cache, &cold);
-    const QImage b = compose(&cache, &warm);
+    double cold = 0, warm = 0, single = 0, coldCpu = 0, warmCpu = 0, singleCpu = 0;
+    const QImage a = compose(&cache, &cold, &coldCpu);
+    const QImage b = compose(&cache, &warm, &warmCpu);
     const int cores = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const QImage c = compose(nullptr, &single);
+    const QImage c = compose(nullptr, &single, &singleCpu);
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
 
     QImage mask;
     QImage mixed = a;
     t.restart();
+    cpu = CpuSeconds();
     MixWithSource(mixed, blurred, mask, settings.mix);
-    const double mixTime = Seconds(t);
+    const double mixTime = Seconds(t), mixCpu = CpuSeconds() - cpu;
     QImage tile = a.copy(0, 0, 24, 32);
     t.restart();
     for (int i = 0; i < 1000; ++i) {
@@ -100,11 +110,13 @@ int main(int argc, char** argv) {
     const double tileTime = Seconds(t) / 1000;
 
     std::printf("7500 cells of 24 x 32 from %d pictures of 1200 x 800, %d threads\n", pictures, cores);
-    std::printf("blurred source (1600 x 1200 -> 2400 x 2400): %.3f s\n", blurTime);
-    std::printf("compose cold, all cores:   %.3f s\n", cold);
-    std::printf("compose warm (cache):      %.3f s\n", warm);
-    std::printf("compose cold, one thread:  %.3f s (x%.2f)\n", single, single / cold);
-    std::printf("mix with source alone:     %.3f s\n", mixTime);
+    std::printf("stage                       wall s   cpu s\n");
+    std::printf("blurred source 1600x1200:  %7.3f %7.3f\n", blurTime, blurCpu);
+    std::printf("compose cold, all cores:   %7.3f %7.3f\n", cold, coldCpu);
+    std::printf("compose warm (cache):      %7.3f %7.3f\n", warm, warmCpu);
+    std::printf("compose cold, one thread:  %7.3f %7.3f (wall x%.2f of all cores)\n", single, singleCpu,
+                single / cold);
+    std::printf("mix with source alone:     %7.3f %7.3f\n", mixTime, mixCpu);
     std::printf("compose one tile:          %.3f ms\n", tileTime * 1000);
     std::printf("identical results: %s\n", (a == b && a == c) ? "yes" : "NO");
     return (a == b && a == c) ? 0 : 1;

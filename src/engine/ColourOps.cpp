@@ -19,15 +19,6 @@ QImage As24(const QImage& picture) {
                                                      : picture.convertToFormat(QImage::Format_RGB888);
 }
 
-double HueChannel(double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 // Level -> equalised level moved by `factor` from where it was.
 std::array<int, 256> PartialEqualisation(const std::array<qint64, 256>& histogram, double factor) {
     std::array<int, 256> map{};
@@ -74,36 +65,6 @@ QImage ToIntensity(const QImage& picture) {
         }
     }
     return img;
-}
-
-Hsl RgbToHsl(int r, int g, int b) {
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hsl out;
-    out.l = (mx + mn) / 510.0;
-    if (mx == mn) return out;
-    const double d = (mx - mn) / 255.0, sum = (mx + mn) / 255.0;
-    out.s = out.l > 0.5 ? d / (2.0 - sum) : d / sum;
-    double h;
-    if (mx == r)
-        h = (g - b) / 255.0 / d + (g < b ? 6 : 0);
-    else if (mx == g)
-        h = (b - r) / 255.0 / d + 2;
-    else
-        h = (r - g) / 255.0 / d + 4;
-    out.h = h / 6;
-    return out;
-}
-
-void HslToRgb(const Hsl& hsl, uchar* r, uchar* g, uchar* b) {
-    if (hsl.s <= 0) {
-        *r = *g = *b = ToByte(hsl.l * 255);
-        return;
-    }
-    const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
-    const double p = 2 * hsl.l - q;
-    *r = ToByte(HueChannel(p, q, hsl.h + 1.0 / 3) * 255);
-    *g = ToByte(HueChannel(p, q, hsl.h) * 255);
-    *b = ToByte(HueChannel(p, q, hsl.h - 1.0 / 3) * 255);
 }
 
 void ApplyCorrections(QImage& picture, const Corrections& c) {

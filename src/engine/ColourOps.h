@@ -4,6 +4,8 @@
 // halves to even.
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -28,8 +30,49 @@ struct Hsl {
     double s = 0; // 0..1
     double l = 0; // 0..1
 };
-Hsl RgbToHsl(int r, int g, int b);
-void HslToRgb(const Hsl& hsl, uchar* r, uchar* g, uchar* b);
+// Inline: the mix calls them for every pixel.
+inline uchar HslByte(double v) {
+    return uchar(std::clamp(std::nearbyint(v), 0.0, 255.0));
+}
+
+inline double HslHueChannel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+inline Hsl RgbToHsl(int r, int g, int b) {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    Hsl out;
+    out.l = (mx + mn) / 510.0;
+    if (mx == mn) return out;
+    const double d = (mx - mn) / 255.0, sum = (mx + mn) / 255.0;
+    out.s = out.l > 0.5 ? d / (2.0 - sum) : d / sum;
+    double h;
+    if (mx == r)
+        h = (g - b) / 255.0 / d + (g < b ? 6 : 0);
+    else if (mx == g)
+        h = (b - r) / 255.0 / d + 2;
+    else
+        h = (r - g) / 255.0 / d + 4;
+    out.h = h / 6;
+    return out;
+}
+
+inline void HslToRgb(const Hsl& hsl, uchar* r, uchar* g, uchar* b) {
+    if (hsl.s <= 0) {
+        *r = *g = *b = HslByte(hsl.l * 255);
+        return;
+    }
+    const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
+    const double p = 2 * hsl.l - q;
+    *r = HslByte(HslHueChannel(p, q, hsl.h + 1.0 / 3) * 255);
+    *g = HslByte(HslHueChannel(p, q, hsl.h) * 255);
+    *b = HslByte(HslHueChannel(p, q, hsl.h - 1.0 / 3) * 255);
+}
 
 // (w X + (255 - w) Y) / 255 for one channel, w in 0..255.
 inline uchar WeightedMix(int x, int y, int w) {
