@@ -25,6 +25,8 @@ private slots:
     void composeDrawsCellsAndSurvivesBadPictures();
     void composeWithoutMixLeavesTransparentPartsAlone();
     void cacheServesSecondComposition();
+    void correctionAndGrey_data();
+    void correctionAndGrey();
 };
 
 void TestComposition::mixPixel_data() {
@@ -309,6 +311,50 @@ void TestComposition::cacheServesSecondComposition() {
     other.cellAspect = 1.0f;
     QCOMPARE(LoadCellPicture(lib.tables.pictures[1].fileName, other, &cache, &error).size(), QSize(6, 6));
     QCOMPARE(cache.count(), 2);
+}
+
+void TestComposition::correctionAndGrey_data() {
+    QTest::addColumn<bool>("booth");
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<bool>("boothPicture");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("corrected");
+    QTest::newRow("no correction") << false << false << true << false << false;
+    QTest::newRow("booth box, library picture last") << true << false << false << false << false;
+    QTest::newRow("booth box, booth picture last") << true << false << true << false << true;
+    QTest::newRow("library box corrects always") << false << true << false << false << true;
+    QTest::newRow("force grey") << false << false << false << true << false;
+}
+
+// Two dull pictures: the automatic correction spreads their levels apart.
+void TestComposition::correctionAndGrey() {
+    QFETCH(bool, booth);
+    QFETCH(bool, library);
+    QFETCH(bool, boothPicture);
+    QFETCH(bool, grey);
+    QFETCH(bool, corrected);
+    Library lib;
+    lib.addJpeg("1.jpg", qRgb(120, 100, 90));
+    lib.addJpeg("2.jpg", qRgb(140, 120, 100));
+    const MosaicGrid grid = Grid3x3();
+    const std::vector<int> cellPicture{0, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+    std::array<uint8_t, MaxCells + 1> visible{};
+    visible.fill(1);
+    CompositionSettings settings;
+    settings.mix = MixSettings{0, 0, 0, qRgb(0, 0, 0)};
+    settings.correctBooth = booth;
+    settings.correctLibrary = library;
+    settings.isBoothPicture = boothPicture;
+    settings.forceGray = grey;
+    PlacementList placements = makePlacementList();
+    QImage mask;
+    const QImage out = ComposeMosaic(grid, lib.tables, cellPicture, visible, QImage(), mask, placements,
+                                     settings, EngineHooks{})
+                           .mosaic;
+    const QRgb dark = out.pixel(4, 3), light = out.pixel(12, 3); // cells 1 and 4
+    QVERIFY(Near(dark, qRgb(120, 100, 90)) != corrected || grey);
+    QCOMPARE(qRed(light) - qRed(dark) > 40, corrected);
+    QCOMPARE(qRed(dark) == qGreen(dark) && qGreen(dark) == qBlue(dark), grey);
 }
 
 QTEST_GUILESS_MAIN(TestComposition)
