@@ -30,9 +30,12 @@ bool sameFolder(const QString& a, const QString& b) {
 
 } // namespace
 
-BoothIntake::BoothIntake(PictureQueue& queue, IntakeHooks hooks, Clock clock, Copy copy)
+BoothIntake::BoothIntake(PictureQueue& queue, IntakeHooks hooks, Clock clock, FileOps files)
     : queue_(queue), hooks_(std::move(hooks)), clock_(clock ? std::move(clock) : Clock(steadyMs)),
-      copy_(copy ? std::move(copy) : Copy(SafeCopyFile)) {}
+      files_(std::move(files)) {
+    if (!files_.copy) files_.copy = SafeCopyFile;
+    if (!files_.move) files_.move = MoveFileSafely;
+}
 
 void BoothIntake::setWaitBar(int position) {
     // The echo of the intake's own change must not overwrite the operator's position.
@@ -171,33 +174,32 @@ void BoothIntake::move() {
     const qint64 now = clock_();
 
     QString error;
-    const QString target = FreeFileName(settings_.libraryFolder, name);
-    if (settings_.libraryFolder.isEmpty() || target.isEmpty() || !copy_(booth, target, &error)) {
-        if (!failureLogged_.contains(name)) {
-            log(QStringLiteral("%1 could not be copied into the library folder (%2); it stays in the booth "
-                               "folder and is tried again")
-                    .arg(name, error.isEmpty() ? QStringLiteral("no free name") : error));
-            failureLogged_.insert(name);
-        }
-        holdBack(name, now + RetryDelayMs);
-        backToIdle();
+    const QString target =
+        settings_.libraryFolder.isEmpty() ? QString() : FreeFileName(settings_.libraryFolder, name);
+    if (target.isEmpty()) {
+        failTransfer(name, QStringLiteral("no library folder or no free name"), now);
+        return;
+    }
+
+    // The copy is made from the booth file before it moves; it does not hold up the intake.
+    bool copySaved = false;
+    QString copyTarget;
+    if (settings_.saveCopy) {
+        copyTarget = settings_.copyFolder.isEmpty() ? QString() : FreeFileName(settings_.copyFolder, name);
+        copySaved = !copyTarget.isEmpty() && files_.copy(booth, copyTarget, &error);
+    }
+
+    if (!files_.move(booth, target, &error)) {
+        if (copySaved) QFile::remove(copyTarget); // made again with the next try
+        failTransfer(name, error, now);
         return;
     }
     failureLogged_.remove(name);
     const QString libraryName = QFileInfo(target).fileName();
-
-    bool copySaved = false;
-    if (settings_.saveCopy) {
-        const QString copyTarget =
-            settings_.copyFolder.isEmpty() ? QString() : FreeFileName(settings_.copyFolder, name);
-        error.clear();
-        copySaved = !copyTarget.isEmpty() && copy_(booth, copyTarget, &error);
-        if (!copySaved)
-            log(QStringLiteral("%1 could not be saved in the copy folder (%2)")
-                    .arg(name, error.isEmpty() ? QStringLiteral("no copy folder") : error));
-    }
-
-    if (!QFile::remove(booth)) {
+    if (settings_.saveCopy && !copySaved)
+        log(QStringLiteral("%1 could not be saved in the copy folder (%2)")
+                .arg(name, error.isEmpty() ? QStringLiteral("no copy folder") : error));
+    if (QFileInfo::exists(booth)) {
         // Taken in already: never take the same file twice.
         log(QStringLiteral("%1 could not be removed from the booth folder").arg(name));
         holdBack(name, 0);
@@ -222,6 +224,17 @@ void BoothIntake::move() {
     intakePicture_ = target;
     queue_.insertBoothPicture(libraryName);
     state_ = Queued;
+}
+
+void BoothIntake::failTransfer(const QString& name, const QString& reason, qint64 now) {
+    if (!failureLogged_.contains(name)) {
+        log(QStringLiteral("%1 could not be moved into the library folder (%2); it stays in the booth folder "
+                           "and is tried again")
+                .arg(name, reason));
+        failureLogged_.insert(name);
+    }
+    holdBack(name, now + RetryDelayMs);
+    backToIdle();
 }
 
 void BoothIntake::holdBack(const QString& name, qint64 retryAt) {

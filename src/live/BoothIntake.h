@@ -39,7 +39,11 @@ class BoothIntake {
 public:
     enum State : uint8_t { Idle = 0, Waiting = 1, Queued = 2 };
     using Clock = std::function<qint64()>; // milliseconds, never going back
-    using Copy = std::function<bool(const QString& from, const QString& to, QString* error)>;
+    // File operations, replaceable in tests; both refuse an existing target.
+    struct FileOps {
+        std::function<bool(const QString& from, const QString& to, QString* error)> copy; // SafeCopyFile
+        std::function<bool(const QString& from, const QString& to, QString* error)> move; // MoveFileSafely
+    };
 
     // How long a picture that could not be copied rests before it is tried again.
     static constexpr qint64 RetryDelayMs = 10'000;
@@ -48,7 +52,7 @@ public:
     // Wait rounds a file may stay unchanged but incomplete before it counts as damaged.
     static constexpr int MaxIncompleteRounds = 3;
 
-    explicit BoothIntake(PictureQueue& queue, IntakeHooks hooks = {}, Clock clock = {}, Copy copy = {});
+    explicit BoothIntake(PictureQueue& queue, IntakeHooks hooks = {}, Clock clock = {}, FileOps files = {});
 
     IntakeSettings& settings() { return settings_; }
     const IntakeSettings& settings() const { return settings_; }
@@ -85,6 +89,7 @@ private:
 
     QString chooseFile();
     void move();
+    void failTransfer(const QString& name, const QString& reason, qint64 now);
     void holdBack(const QString& name, qint64 retryAt);
     void backToIdle();
     void setPoll(bool on);
@@ -98,7 +103,7 @@ private:
     PictureQueue& queue_;
     IntakeHooks hooks_;
     Clock clock_;
-    Copy copy_;
+    FileOps files_;
     IntakeSettings settings_;
 
     State state_ = Idle;

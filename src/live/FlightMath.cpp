@@ -41,23 +41,6 @@ std::optional<QPointF> FlightPoint(const FlightPath& p, double elapsed, double d
     return QPointF(x, y);
 }
 
-std::optional<QSize> StartTileSize(int cellWidth, int cellHeight, int mosaicWidth, int mosaicHeight,
-                                   int startSizePercent) {
-    if (mosaicHeight <= 0 || mosaicWidth <= 0 || cellWidth <= 0 || cellHeight <= 0) return std::nullopt;
-    auto round = [](double v) { return int(std::nearbyint(v)); };
-    int w = 0, h = 0;
-    // Cross-multiplied so equal ratios compare equal without float noise.
-    if (qint64(cellWidth) * mosaicHeight >= qint64(mosaicWidth) * cellHeight) {
-        w = round(0.95 * mosaicWidth);
-        h = round(double(w) * cellHeight / cellWidth);
-    } else {
-        h = round(0.95 * mosaicHeight);
-        w = round(double(h) * cellWidth / cellHeight);
-    }
-    const double scale = startSizePercent / 100.0;
-    return QSize(round(scale * w), round(scale * h));
-}
-
 FlyInStep FlyInTick(const FlightPath& path, QSize startSize, QSize targetSize, qint64 elapsed,
                     qint64 duration) {
     const float t = duration > 0 ? float(elapsed) / float(duration) : 1.0f;

@@ -1,6 +1,6 @@
 #pragma once
-// The size, path and start size of a flying tile: pure functions, so the window's timers only
-// read a clock and move the layer.
+// The size and path of a flying tile (its start size is the engine's StartTileSize): pure functions, so the
+// window's timers only read a clock and move the layer.
 
 #include <QPointF>
 #include <QRectF>
@@ -29,12 +29,6 @@ struct FlightPath {
 // Top-left corner of the tile after elapsed of duration milliseconds; empty for an unknown path
 // kind (the tile then keeps its place). A duration of 0 or less counts as finished.
 std::optional<QPointF> FlightPoint(const FlightPath& path, double elapsed, double duration);
-
-// Start size of the tile: the cell's shape filling 95 % of the mosaic picture (width x height)
-// on its limiting side, scaled by startSizePercent (20..100). Empty when the mosaic or the cell
-// has no size yet.
-std::optional<QSize> StartTileSize(int cellWidth, int cellHeight, int mosaicWidth, int mosaicHeight,
-                                   int startSizePercent);
 
 // One tick of a fly-in (also the rebuild's, with an n x n cell target size).
 struct FlyInStep {

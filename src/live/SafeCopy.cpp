@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -56,6 +60,19 @@ bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
         QFile::remove(to);
         return fail(QStringLiteral("copy has the wrong size"));
     }
+    return true;
+}
+
+bool MoveFileSafely(const QString& from, const QString& to, QString* error) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    const int code = errno;
+    if (code != EXDEV && code != EINVAL && code != ENOSYS) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    }
+    if (!SafeCopyFile(from, to, error)) return false;
+    QFile::remove(from);
     return true;
 }
 

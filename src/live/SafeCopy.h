@@ -1,6 +1,6 @@
 #pragma once
-// Copies that never lose a picture: written under a temporary name, flushed to disk, checked for
-// size and only then given their name, never over an existing file.
+// Copies and moves that never lose a picture: written under a temporary name, flushed to disk,
+// checked for size and only then given their name, never over an existing file.
 
 #include <QString>
 
@@ -13,5 +13,10 @@ QString FreeFileName(const QString& folder, const QString& name);
 // Copies from to `to`, which must not exist yet. False, with a reason in *error, when anything
 // fails; a partial copy is removed.
 bool SafeCopyFile(const QString& from, const QString& to, QString* error);
+
+// Moves from to `to`, which must not exist yet: a rename within one file system (nothing is
+// copied, nothing can be half there), else SafeCopyFile and then the removal of from. True once
+// `to` is complete, even when from could not be removed afterwards.
+bool MoveFileSafely(const QString& from, const QString& to, QString* error);
 
 } // namespace velmora

@@ -47,12 +47,15 @@ struct IntakeFixture {
     qint64 now = 1'000'000;
     QStringList logs;
     std::function<bool(const QString&, const QString&, QString*)> copy = SafeCopyFile;
+    std::function<bool(const QString&, const QString&, QString*)> move = MoveFileSafely;
     BoothIntake intake;
 
     IntakeFixture()
         : intake(
               queue, hooks(), [this] { return now; },
-              [this](const QString& from, const QString& to, QString* e) { return copy(from, to, e); }) {
+              BoothIntake::FileOps{
+                  [this](const QString& from, const QString& to, QString* e) { return copy(from, to, e); },
+                  [this](const QString& from, const QString& to, QString* e) { return move(from, to, e); }}) {
         for (const char* sub : {"booth", "library", "copy", "Settings"})
             QDir(dir.path()).mkpath(QString::fromLatin1(sub));
         IntakeSettings& s = intake.settings();

@@ -1,6 +1,7 @@
 #include "IntakeFixture.h"
 #include "live/JpegFileCheck.h"
 
+#include <QStorageInfo>
 #include <QTest>
 
 using namespace velmora;
@@ -20,6 +21,7 @@ private slots:
     void ignoringSnapshotsMovesWithoutQueueing();
     void waitBarAndTimers();
     void noBoothFolderWatchesNothing();
+    void transfersNeverReplace();
     void jpegCheck_data();
     void jpegCheck();
 };
@@ -152,15 +154,13 @@ void TestBoothIntake::failedCopyRetriesWithoutBlocking() {
     IntakeFixture f;
     bool libraryWritable = false;
     int attempts = 0;
-    f.copy = [&](const QString& from, const QString& to, QString* error) {
-        if (to.startsWith(f.library())) {
-            ++attempts;
-            if (!libraryWritable) {
-                *error = "disk full";
-                return false;
-            }
+    f.move = [&](const QString& from, const QString& to, QString* error) {
+        ++attempts;
+        if (!libraryWritable) {
+            *error = "disk full";
+            return false;
         }
-        return SafeCopyFile(from, to, error);
+        return MoveFileSafely(from, to, error);
     };
     const QByteArray a = JpegOf(32, 32, qRgb(10, 10, 10)), b = JpegOf(32, 32, qRgb(90, 90, 90));
     QVERIFY(WriteFile(f.inBooth("a.jpg"), a));
@@ -172,19 +172,19 @@ void TestBoothIntake::failedCopyRetriesWithoutBlocking() {
     QCOMPARE(ReadFile(f.inBooth("b.jpg")), b);
     QCOMPARE(f.queue.newestPicture(), 0);
     QCOMPARE(f.intake.intakeCount(), 0);
-    QCOMPARE(f.logsMentioning("b.jpg could not be copied into the library folder (disk full)"), 1);
+    QCOMPARE(f.logsMentioning("b.jpg could not be moved into the library folder (disk full)"), 1);
 
     // The failed picture does not block the next one... which fails too, and is logged once.
     f.now += 2000;
     f.pollAndWait();
-    QCOMPARE(f.logsMentioning("a.jpg could not be copied"), 1);
+    QCOMPARE(f.logsMentioning("a.jpg could not be moved"), 1);
     f.now += 2000;
     f.intake.poll(); // both rest until their retry time
     QCOMPARE(f.intake.state(), BoothIntake::Idle);
 
     f.now += BoothIntake::RetryDelayMs;
     f.pollAndWait(); // b again: fails again, not logged again
-    QCOMPARE(f.logsMentioning("b.jpg could not be copied"), 1);
+    QCOMPARE(f.logsMentioning("b.jpg could not be moved"), 1);
     QCOMPARE(attempts, 3);
 
     libraryWritable = true;
@@ -320,6 +320,29 @@ void TestBoothIntake::noBoothFolderWatchesNothing() {
         QCOMPARE(f.intake.state(), BoothIntake::Idle);
     }
     QCOMPARE(QDir(f.library()).entryList(QDir::Files), QStringList({"x.jpg"}));
+}
+
+void TestBoothIntake::transfersNeverReplace() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.jpg"), b = dir.filePath("b.jpg");
+    QVERIFY(WriteFile(a, "new") && WriteFile(b, "old"));
+    QString error;
+    QVERIFY(!MoveFileSafely(a, b, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!SafeCopyFile(a, b, &error));
+    QCOMPARE(ReadFile(a), QByteArray("new"));
+    QCOMPARE(ReadFile(b), QByteArray("old"));
+    QCOMPARE(FreeFileName(dir.path(), "b.jpg"), dir.filePath("b (2).jpg"));
+    QCOMPARE(FreeFileName(dir.path(), "c.jpg"), dir.filePath("c.jpg"));
+
+    // Across file systems the move copies, checks and only then removes the original.
+    QTemporaryDir other(QStringLiteral("/dev/shm/velmora-XXXXXX"));
+    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(dir.path()).device())
+        QSKIP("no second file system here");
+    QVERIFY(MoveFileSafely(a, other.filePath("a.jpg"), &error));
+    QCOMPARE(ReadFile(other.filePath("a.jpg")), QByteArray("new"));
+    QVERIFY(!QFile::exists(a));
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.jpg"}));
 }
 
 void TestBoothIntake::jpegCheck_data() {

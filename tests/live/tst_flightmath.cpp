@@ -13,8 +13,6 @@ private slots:
     void flightPoint();
     void flightPointUnknownKind();
     void slowCurveStartsAndEndsSlowly();
-    void startTileSize_data();
-    void startTileSize();
     void flyInLanding_data();
     void flyInLanding();
     void flyOutRunsThePathBackwards();
@@ -102,29 +100,6 @@ void TestFlightMath::slowCurveStartsAndEndsSlowly() {
     QVERIFY(covered(slow, 900, 1000) < 15);
     QVERIFY(covered(slow, 450, 550) > 240);
     QCOMPARE(covered(even, 0, 100), covered(even, 450, 550));
-}
-
-void TestFlightMath::startTileSize_data() {
-    QTest::addColumn<QSize>("cell");
-    QTest::addColumn<QSize>("mosaic");
-    QTest::addColumn<int>("percent");
-    QTest::addColumn<QSize>("expected");
-    QTest::newRow("height limits, 100 %") << QSize(40, 30) << QSize(1920, 1408) << 100 << QSize(1784, 1338);
-    QTest::newRow("height limits, 20 %") << QSize(40, 30) << QSize(1920, 1408) << 20 << QSize(357, 268);
-    QTest::newRow("width limits") << QSize(60, 20) << QSize(600, 600) << 100 << QSize(570, 190);
-    QTest::newRow("same shape: width branch") << QSize(40, 30) << QSize(400, 300) << 100 << QSize(380, 285);
-    QTest::newRow("28.5 rounds to even") << QSize(30, 30) << QSize(30, 30) << 100 << QSize(28, 28);
-}
-
-void TestFlightMath::startTileSize() {
-    QFETCH(QSize, cell);
-    QFETCH(QSize, mosaic);
-    QFETCH(int, percent);
-    QFETCH(QSize, expected);
-    const auto size = StartTileSize(cell.width(), cell.height(), mosaic.width(), mosaic.height(), percent);
-    QVERIFY(size.has_value());
-    QCOMPARE(*size, expected);
-    QVERIFY(!StartTileSize(cell.width(), cell.height(), mosaic.width(), 0, percent).has_value());
 }
 
 void TestFlightMath::flyInLanding_data() {
