@@ -1,6 +1,7 @@
 // velmora-cli: headless commands. Each sub-command is one row of the table below.
 
 #include "cli/DemoData.h"
+#include "cli/RenderCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,7 @@ struct Command {
 
 const Command Commands[] = {
     {"demo", "DIR", runDemo},
+    {"render", velmora::RenderArguments, velmora::RunRenderCommand},
 };
 
 void printUsage(QTextStream& s) {

@@ -16,10 +16,10 @@ BuiltMosaic ComputeInitialMosaic(const MosaicSettings& settings, const LibraryTa
         ComputeGrid(c.cellSize, c.amount, c.shape, sourcePicture.width(), sourcePicture.height());
     CheckGridLimits(grid);
     BuiltMosaic out;
-    out.blurredSource = PrepareBlurredSource(sourcePicture, grid, settings.composition.forceGray);
-
     QElapsedTimer clock;
     clock.start();
+    out.blurredSource = PrepareBlurredSource(sourcePicture, grid, settings.composition.forceGray);
+    out.blurMs = clock.restart();
     ComputeMosaic(c, library, sourcePicture, transparencyMask, tables.grid, tables.cells, tables.work, rng,
                   hooks);
     out.matchingMs = clock.restart();

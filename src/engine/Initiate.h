@@ -37,6 +37,7 @@ struct BuiltMosaic {
     QImage fittedMask;    // the transparency mask at mosaic size, as ComposeTile needs it
     TileStartSize startTile;
     int unreadablePictures = 0;
+    qint64 blurMs = 0;
     qint64 matchingMs = 0;
     qint64 compositionMs = 0;
 };

@@ -1,0 +1,263 @@
+#include "RenderCommand.h"
+
+#include "config/AppSettings.h"
+#include "config/IniFile.h"
+#include "config/LanguageFile.h"
+#include "engine/CellPicture.h"
+#include "engine/ColourOps.h"
+#include "engine/Geometry.h"
+#include "engine/Initiate.h"
+#include "engine/LibraryAnalysis.h"
+#include "engine/SourcePicture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+struct Options {
+    QString source, library, out, index, settings;
+    QStringList sets;
+    bool seeded = false;
+    uint32_t seed = 0;
+};
+
+QTextStream& err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+// One line, then the exit code.
+int fail(int code, const QString& why) {
+    err() << "velmora-cli render: " << why << Qt::endl;
+    return code;
+}
+
+bool parse(const QStringList& args, Options* o, QString* error) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString* into) {
+            if (i + 1 >= args.size()) {
+                *error = a + QStringLiteral(" needs a value");
+                return false;
+            }
+            *into = args[++i];
+            return true;
+        };
+        QString seed;
+        if (a == QLatin1String("--source")) {
+            if (!value(&o->source)) return false;
+        } else if (a == QLatin1String("--library")) {
+            if (!value(&o->library)) return false;
+        } else if (a == QLatin1String("--out")) {
+            if (!value(&o->out)) return false;
+        } else if (a == QLatin1String("--index")) {
+            if (!value(&o->index)) return false;
+        } else if (a == QLatin1String("--settings")) {
+            if (!value(&o->settings)) return false;
+        } else if (a == QLatin1String("--set")) {
+            QString s;
+            if (!value(&s)) return false;
+            o->sets << s;
+        } else if (a == QLatin1String("--seed")) {
+            if (!value(&seed)) return false;
+            bool ok = false;
+            o->seed = seed.toUInt(&ok);
+            if (!ok) {
+                *error = QStringLiteral("--seed needs a whole number, not \"%1\"").arg(seed);
+                return false;
+            }
+            o->seeded = true;
+        } else {
+            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
+            return false;
+        }
+    }
+    for (const auto& [name, v] :
+         {std::pair{"--source", o->source}, {"--library", o->library}, {"--out", o->out}})
+        if (v.isEmpty()) {
+            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
+            return false;
+        }
+    return true;
+}
+
+// "Section.Key=Value": the key may hold blanks and dots; the section ends at the first dot.
+bool applySet(const QString& set, IniFile& ini, QString* error) {
+    const int eq = int(set.indexOf(QLatin1Char('=')));
+    const int dot = int(set.indexOf(QLatin1Char('.')));
+    if (eq < 0 || dot < 1 || dot > eq - 2) {
+        *error = QStringLiteral("--set needs Section.Key=Value, not \"%1\"").arg(set);
+        return false;
+    }
+    ini.writeString(set.left(dot).trimmed(), set.mid(dot + 1, eq - dot - 1).trimmed(),
+                    set.mid(eq + 1).trimmed());
+    return true;
+}
+
+class Progress {
+public:
+    Progress() : tty_(isatty(fileno(stderr)) != 0) {}
+    void stage(const QString& name) {
+        finish();
+        name_ = name;
+    }
+    void show(int value, int maximum) {
+        if (!tty_ || maximum <= 0) return;
+        const int width = 30, filled = int(qint64(width) * value / maximum);
+        std::fprintf(stderr, "\r%-24s [%s%s] %3d%%", qPrintable(name_), QByteArray(filled, '#').constData(),
+                     QByteArray(width - filled, ' ').constData(), int(qint64(100) * value / maximum));
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void finish() {
+        if (drawn_) std::fprintf(stderr, "\r%80s\r", "");
+        drawn_ = false;
+    }
+    ~Progress() { finish(); }
+
+private:
+    bool tty_;
+    bool drawn_ = false;
+    QString name_;
+};
+
+} // namespace
+
+int RunRenderCommand(const QStringList& args) {
+    Options o;
+    QString error;
+    if (!parse(args, &o, &error)) return fail(2, error);
+
+    IniFile ini;
+    if (!o.settings.isEmpty()) {
+        if (!QFileInfo(o.settings).isFile())
+            return fail(2, QStringLiteral("no settings file %1").arg(o.settings));
+        ini = IniFile::load(o.settings);
+    }
+    for (const QString& s : o.sets)
+        if (!applySet(s, ini, &error)) return fail(2, error);
+    const AppSettings settings = ReadAppSettings(ini, AppSettings{});
+    const auto& m = settings.mosaic;
+
+    if (!QFileInfo(o.library).isDir()) return fail(2, QStringLiteral("no library folder %1").arg(o.library));
+    const QString suffix = QFileInfo(o.out).suffix().toLower();
+    if (!QImageWriter::supportedImageFormats().contains(suffix.toLatin1()) ||
+        !(suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+          suffix == QLatin1String("png")))
+        return fail(2, QStringLiteral("the output must end in .jpg or .png: %1").arg(o.out));
+
+    Progress progress;
+    QStringList logLines;
+    EngineHooks hooks;
+    hooks.progress = [&](int v, int max) { progress.show(v, max); };
+    hooks.log = [&](const QString& s) { logLines << s; };
+    hooks.warn = [&](const QString& s) { logLines << s; };
+    // The engine's log texts come from the language files beside the program, as in the window.
+    const auto texts = ReadLanguageFile(
+        FindLanguageFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Languages")),
+                         QStringLiteral("English")));
+    if (texts) hooks.text = [&texts](int n) { return texts->text(n).trimmed(); };
+
+    try {
+        QElapsedTimer total, stage;
+        total.start();
+        stage.start();
+        progress.stage(QStringLiteral("Reading source"));
+        LoadedSource source = LoadSourcePicture(o.source);
+        if (!source.ok()) return fail(1, source.error);
+        if (m.grayscale) source.picture = ToGrayscale(source.picture);
+        const MosaicGrid grid =
+            ComputeGrid(m.size, m.amount, m.shape, source.picture.width(), source.picture.height());
+        CheckGridLimits(grid);
+        out() << "grid: " << grid.columns << " x " << grid.rows << " cells of " << grid.cellWidth << " x "
+              << grid.cellHeight << " (" << grid.cellCount() << " cells), mosaic " << grid.mosaicWidth
+              << " x " << grid.mosaicHeight << Qt::endl;
+        const qint64 sourceMs = stage.restart();
+
+        progress.stage(QStringLiteral("Analysing library"));
+        auto library = std::make_unique<LibraryTables>();
+        CellPictureCache cache;
+        QTemporaryDir scratch;
+        LibraryJob job{o.library,
+                       o.index.isEmpty() ? scratch.filePath(QStringLiteral("library.dat")) : o.index,
+                       grid.cellWidth,
+                       grid.cellHeight,
+                       grid.cellAspect,
+                       &cache,
+                       0};
+        // The index file holds no names: it is read against this scan of the folder.
+        if (!ScanInitialFolder(o.library, *library, {}))
+            return fail(1, QStringLiteral("no *.jpg picture in %1").arg(o.library));
+        const bool indexed = !o.index.isEmpty() && QFileInfo::exists(o.index);
+        if (!AnalyseLibrary(job, *library, hooks))
+            return fail(1, QStringLiteral("no *.jpg picture in %1").arg(o.library));
+        const bool reused = indexed && cache.count() == 0;
+        const qint64 libraryMs = stage.restart();
+
+        progress.stage(QStringLiteral("Building mosaic"));
+        MosaicSettings ms;
+        ms.computation = {m.size, m.amount, m.shape, m.engine, m.quality, m.distance, 0};
+        ms.composition.mix.original = m.blend;
+        ms.composition.mix.colorize = m.colorize;
+        ms.composition.mix.transparency = source.hasAlpha ? m.transparency : 0;
+        ms.composition.mix.background = settings.others.backcolour.rgb();
+        ms.composition.forceGray = m.grayscale;
+        ms.composition.correctBooth = m.correctBoothColour;
+        ms.composition.correctLibrary = m.correctLibraryColour;
+        ms.composition.startSize = m.startsize;
+        auto g = std::make_unique<MosaicGrid>();
+        auto cells = std::make_unique<CellTables>();
+        auto work = std::make_unique<ComputationTables>();
+        PlacementList placements = makePlacementList();
+        RandomGenerator rng;
+        if (o.seeded)
+            rng.setSeed(o.seed);
+        else
+            rng.seedFromClock();
+        const BuiltMosaic built = ComputeInitialMosaic(ms, *library, source.picture, source.mask,
+                                                       {*g, *cells, *work, placements}, rng, hooks, &cache);
+        stage.restart();
+
+        progress.stage(QStringLiteral("Writing"));
+        QImageWriter writer(o.out);
+        if (suffix != QLatin1String("png")) writer.setQuality(95);
+        if (!writer.write(built.mosaic))
+            return fail(1, QStringLiteral("cannot write %1: %2").arg(o.out, writer.errorString()));
+        const qint64 writeMs = stage.restart();
+        progress.finish();
+
+        for (const QString& line : logLines)
+            out() << "log: " << line << Qt::endl;
+        out() << "library: " << library->libraryCount << " pictures"
+              << (reused ? QStringLiteral(" (index %1 reused)").arg(o.index) : QString()) << Qt::endl;
+        if (built.unreadablePictures > 0)
+            out() << "unreadable library pictures: " << built.unreadablePictures << Qt::endl;
+        out() << "time: source " << sourceMs << " ms, library " << libraryMs << " ms, blur " << built.blurMs
+              << " ms, matching " << built.matchingMs << " ms, composition " << built.compositionMs
+              << " ms, writing " << writeMs << " ms, total " << total.elapsed() << " ms" << Qt::endl;
+        out() << "wrote " << o.out << " (" << built.mosaic.width() << " x " << built.mosaic.height() << ")"
+              << Qt::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(1, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace velmora
