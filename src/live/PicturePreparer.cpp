@@ -28,16 +28,17 @@ bool saveOver(const QString& path, const QImage& picture) {
     return file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG", 90) && file.commit();
 }
 
+// The painter's own format: the viewer scales and blends the tile every frame without converting it.
+constexpr QImage::Format TileFormat = QImage::Format_ARGB32_Premultiplied;
+
 QImage bilinear(const QImage& picture, int w, int h) {
-    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB888);
+    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(TileFormat);
 }
 
 QImage framedTile(const QImage& cut, const QImage& frame, int border, QSize size) {
     const int w = size.width(), h = size.height();
     const QImage inner = bilinear(cut, std::max(1, w - 1), std::max(1, h - 1));
-    QImage tile = frame.size() == size ? frame.convertToFormat(QImage::Format_ARGB32)
-                                       : frame.scaled(size).convertToFormat(QImage::Format_ARGB32);
+    QImage tile = (frame.size() == size ? frame : frame.scaled(size)).convertToFormat(TileFormat);
     QPainter painter(&tile);
     const QRect part =
         border > 0 ? QRect(QPoint(border, border), QPoint(w - border - 2, h - border - 2)) : inner.rect();

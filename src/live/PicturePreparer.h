@@ -30,7 +30,7 @@ struct PreparedPicture {
     bool ok = false;
     QString error;             // why the picture could not be prepared
     QImage landing;            // LandingPicture: the cut picture at the start size, no frame
-    QImage tile;               // the flying tile, framed when a frame is given
+    QImage tile;               // the flying tile, framed when a frame is given; premultiplied ARGB32
     SignatureResult signature; // of the tile, for the replacement search
     QSize originalSize;
     bool reducedSaved = false;
@@ -55,6 +55,10 @@ public:
     QString pendingPath() const { return path_; }
     bool isReady() const { return future_.isValid() && future_.isFinished(); }
     QFuture<PreparedPicture> future() const { return future_; }
+    // take(path, params) would return at once with the background result.
+    bool isReadyFor(const QString& path, const PrepareParams& params) const {
+        return isReady() && path_ == path && sameWork(params_, params);
+    }
 
     // The picture for path: the background result when it was prepared for path with the same
     // sizes (waiting for it if need be), else prepared now on the calling thread.

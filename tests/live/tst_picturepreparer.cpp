@@ -170,7 +170,9 @@ void TestPicturePreparer::backgroundResultMatchesAndIsTakenOnce() {
     preparer.prepare(a, p);
     QCOMPARE(preparer.pendingPath(), a);
     preparer.future().waitForFinished();
-    QVERIFY(preparer.isReady());
+    QVERIFY(preparer.isReadyFor(a, p));
+    QVERIFY(!preparer.isReadyFor(b, p));
+    QVERIFY(!preparer.isReadyFor(a, params({40, 30}, 4.0f / 3.0f)));
     const PreparedPicture ready = preparer.take(a, p);
     const PreparedPicture direct = PreparePicture(a, p);
     QVERIFY(ready.ok);
