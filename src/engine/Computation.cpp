@@ -50,7 +50,13 @@ struct Matcher {
     CellTables& cells;
     ComputationTables& work;
 
-    void matchCell(int cell, std::vector<uint64_t>& buffer) {
+    struct Scratch {
+        std::vector<uint64_t> entries;
+        std::vector<int32_t> best;
+        SmallestPairs smallest;
+    };
+
+    void matchCell(int cell, Scratch& scratch) {
         const int column = grid.cellColumn(cell), row = grid.cellRow(cell);
         const SignatureResult target = ComputeSignature(
             stretched, column * grid.cellWidth, row * grid.cellHeight, grid.cellWidth, grid.cellHeight);
@@ -58,13 +64,14 @@ struct Matcher {
         const BrightnessWindow w = WindowFor(target.meanGreen, quality, library);
         const PackedSignature t = pack(target.signature);
         int n = 0;
-        buffer[0] = 0;
+        uint64_t* entries = scratch.entries.data();
+        entries[0] = 0;
         for (int q = w.lo; q <= w.hi; ++q)
-            buffer[++n] = PackPair(distance(packed[q], t), q);
-        SortPackedPairs(buffer.data(), n);
-        const int own = std::min(n, ranks);
+            entries[++n] = PackPair(distance(packed[q], t), q);
+        // Only the best ranks are kept, in exactly the order the full pair sort gives them.
+        const int own = scratch.smallest.find(entries, n, ranks, scratch.best.data());
         for (int r = 1; r <= own; ++r)
-            cells.candidates.at(r, cell) = uint16_t(library.brightnessOrder[int(buffer[r] & 0xffffffffu)]);
+            cells.candidates.at(r, cell) = uint16_t(library.brightnessOrder[scratch.best[r]]);
         work.windowSize[cell] = n;
     }
 
@@ -159,8 +166,12 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
     // pass below settles; so the matching itself runs on every core.
     const int threads =
         std::clamp(settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency()), 1, 64);
-    std::vector<std::vector<uint64_t>> buffers(threads, std::vector<uint64_t>(library.libraryCount + 1));
-    runOnWorkers(n, threads, hooks, [&](int cell, int t) { matcher.matchCell(cell, buffers[t]); });
+    std::vector<Matcher::Scratch> scratch(threads);
+    for (auto& sc : scratch) {
+        sc.entries.resize(library.libraryCount + 1);
+        sc.best.resize(ranks + 1);
+    }
+    runOnWorkers(n, threads, hooks, [&](int cell, int t) { matcher.matchCell(cell, scratch[t]); });
 
     // Ranks beyond a cell's own window take the candidate that the last earlier cell with that many
     // ranks left; a rank no cell filled yet repeats the rank before it.

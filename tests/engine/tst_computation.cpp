@@ -18,6 +18,7 @@ class TestComputation : public QObject {
     Q_OBJECT
 private slots:
     void packedSortMatchesPairSort();
+    void smallestPairsMatchFullSort();
     void brightnessWindow_data();
     void brightnessWindow();
     void everyEngineKeepsValidRanks_data();
@@ -81,6 +82,25 @@ void TestComputation::packedSortMatchesPairSort() {
         SortPackedPairs(packed.data(), n);
         for (int i = 0; i <= n; ++i)
             QCOMPARE(int(packed[i] & 0xffffffff), comps[i]);
+    }
+}
+
+void TestComputation::smallestPairsMatchFullSort() {
+    std::mt19937 gen(8);
+    SmallestPairs smallest;
+    for (int round = 0; round < 400; ++round) {
+        const int n = 1 + int(gen() % 900);
+        const int range = 1 + int(gen() % (round % 3 == 0 ? 4 : 300)); // from all ties to few ties
+        const int count = 1 + int(gen() % 40);
+        std::vector<uint64_t> entries(n + 1, 0);
+        for (int i = 1; i <= n; ++i)
+            entries[i] = PackPair(int32_t(gen() % range), int32_t(1000 + i));
+        std::vector<int32_t> best(count + 1, -1);
+        const int found = smallest.find(entries.data(), n, count, best.data());
+        SortPackedPairs(entries.data(), n);
+        QCOMPARE(found, std::min(n, count));
+        for (int r = 1; r <= found; ++r)
+            QCOMPARE(best[r], int32_t(entries[r] & 0xffffffff));
     }
 }
 
