@@ -3,7 +3,7 @@
 // into a 1920 x 1080 frame, with the photo prepared in the background during the pause and,
 // for comparison, on the UI thread at the start of the cycle. The booth intake (poll, wait,
 // move) runs on the same thread. Prints frame intervals p50, p99 and the longest gap.
-// Usage: bench_live_preparation [cycles=3]
+// Usage: bench_live_frames [cycles=3]
 
 #include "engine/Composition.h"
 #include "live/BoothIntake.h"
