@@ -1,7 +1,14 @@
 #pragma once
-// Builds a mosaic from the shared tables: library analysis, grid, matching, composition.
+// Builds a mosaic from the shared tables: library analysis, grid, matching, composition, and
+// shows it. Reads its settings from the window's controls; the engine itself sees no widget.
+
+#include "engine/CellPicture.h"
+#include "engine/ComputationTables.h"
+#include "engine/EngineHooks.h"
+#include "engine/Initiate.h"
 
 #include <QObject>
+#include <memory>
 
 namespace velmora {
 
@@ -11,11 +18,29 @@ class MosaicBuilder : public QObject {
     Q_OBJECT
 public:
     explicit MosaicBuilder(TForm1* window);
+    ~MosaicBuilder() override;
+
     // False when the library analysis stopped the build (for example an empty library).
+    // Throws for input the engine cannot build a mosaic from.
     bool initiate();
+    bool building() const { return building_; }
+
+    MosaicSettings settingsFromControls() const;
+    // The grid the controls describe for the current source, and its two labels.
+    void ShapeBarChange();
+
+    ComputationTables& work() { return *work_; }
+    CellPictureCache& cache() { return cache_; }
+    const BuiltMosaic& last() const { return last_; }
 
 private:
+    EngineHooks hooks() const;
+
     TForm1* window_;
+    std::unique_ptr<ComputationTables> work_;
+    CellPictureCache cache_;
+    BuiltMosaic last_;
+    bool building_ = false;
 };
 
 } // namespace velmora

@@ -90,6 +90,7 @@ void TForm1::FormCreate(const QString& dataDir) {
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
+    statusPanels_->refreshMemory();
     flags_.formReady = true;
 }
 
@@ -136,6 +137,17 @@ void TForm1::wireCommands() {
                 if (qstrcmp(name, "WaitBar") == 0) flags_.waitBarPosition = value;
             });
     }
+    auto geometry = [this] {
+        try {
+            builder_->ShapeBarChange();
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    };
+    for (const char* name : {"CellSpin", "AmountSpin", "RefreshSpin"})
+        if (auto* spin = child<QSpinBox>(this, name)) connect(spin, &QSpinBox::valueChanged, this, geometry);
+    if (auto* shape = child<QSlider>(this, "ShapeBar"))
+        connect(shape, &QSlider::valueChanged, this, geometry);
     connect(languageMenu_, &LanguageMenu::languageApplied, this,
             [this](const QString& name, const InterfaceTexts& texts) {
                 flags_.languageName = name;
