@@ -183,6 +183,7 @@ int benchCapacity(const QString& dir, int pictures) {
                .arg(b.blurMs)
                .arg(b.matchingMs)
                .arg(b.compositionMs);
+    out << "peak resident size with one set of tables: " << peakRssKb() / 1024 << " MB" << Qt::endl;
     s.computation.threads = 1;
     Mosaic single;
     BuiltMosaic one;
@@ -204,7 +205,7 @@ int benchCapacity(const QString& dir, int pictures) {
                .arg(m.grid->cellCount())
                .arg(search / calls, 0, 'f', 2)
                .arg(prepare, 0, 'f', 1);
-    out << "peak resident size: " << peakRssKb() / 1024 << " MB" << Qt::endl;
+    out << "peak resident size at the end (two sets of tables): " << peakRssKb() / 1024 << " MB" << Qt::endl;
     return 0;
 }
 

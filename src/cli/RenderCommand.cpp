@@ -227,10 +227,13 @@ int RunRenderCommand(const QStringList& args) {
         auto work = std::make_unique<ComputationTables>();
         PlacementList placements = makePlacementList();
         RandomGenerator rng;
-        if (o.seeded)
+        if (o.seeded) {
+            // "Force all tiles" seeds again from the clock; a given seed stands in for it.
+            rng.clock = [seed = o.seed] { return seed; };
             rng.setSeed(o.seed);
-        else
+        } else {
             rng.seedFromClock();
+        }
         const BuiltMosaic built = ComputeInitialMosaic(ms, *library, source.picture, source.mask,
                                                        {*g, *cells, *work, placements}, rng, hooks, &cache);
         stage.restart();
