@@ -57,7 +57,7 @@ void TestRender::rendersWithDefaults() {
 void TestRender::refusesBadInput_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
-    const QString out = QDir::temp().filePath("velmora-never-written.jpg");
+    const QString out = dir_.filePath("never-written.jpg");
     QTest::newRow("no output") << QStringList{"--source", "x.png", "--library", "."} << 2;
     QTest::newRow("unknown option") << QStringList{"--colour", "red"} << 2;
     QTest::newRow("bad --set") << QStringList{"--source", "x", "--library", ".",

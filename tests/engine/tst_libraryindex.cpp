@@ -138,8 +138,8 @@ void TestLibraryIndex::brightnessIndexFillsGaps_data() {
     for (int i = 0; i < 998; ++i)
         bright << 10000;
     bright << 23000 << 23000;
-    QTest::newRow("above the brightest")
-        << bright << QList<int>{100, 230, 231, 232, 233, 236, 254, 255} << QList<int>{2, 999, 500, 250, 126, 16, 2, 1};
+    QTest::newRow("above the brightest") << bright << QList<int>{100, 230, 231, 232, 233, 236, 254, 255}
+                                         << QList<int>{2, 999, 500, 250, 126, 16, 2, 1};
     QTest::newRow("level 0 and 1 never filled")
         << QList<int>{0, 100, 300} << QList<int>{0, 1, 2, 3, 4} << QList<int>{1, 2, 2, 3, 2};
 }
