@@ -17,7 +17,6 @@ PicturePreview* fixedView(QWidget* parent, const char* name, int width, int heig
     auto* view = new PicturePreview(parent, name);
     view->setFrameShape(QFrame::NoFrame);
     view->setFixedSize(width, height);
-    view->setBackground(QColor(240, 240, 240));
     return view;
 }
 
@@ -97,7 +96,6 @@ QGroupBox* corrections(QWidget* parent) {
     auto* sample = new PicturePreview(panel, "FilterImg");
     sample->setFrameShape(QFrame::NoFrame);
     sample->setFixedSize(320, 240);
-    sample->setBackground(QColor(240, 240, 240));
     pl->addWidget(sample);
     layout->addWidget(panel, 0, Qt::AlignTop);
     return box;

@@ -18,11 +18,9 @@ LeftPanel::LeftPanel(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
-    auto* checks = new QHBoxLayout;
-    checks->addWidget(kit::check(this, "CBBorder", QStringLiteral(" Borderless")));
-    checks->addWidget(kit::check(this, "CBFull", QStringLiteral(" Full screen")));
-    checks->addStretch();
-    layout->addLayout(checks);
+    // One per row: the language texts ("Borderless viewer") do not fit side by side.
+    layout->addWidget(kit::check(this, "CBBorder", QStringLiteral(" Borderless")));
+    layout->addWidget(kit::check(this, "CBFull", QStringLiteral(" Full screen")));
 
     auto* viewPanel = new QFrame(this);
     viewPanel->setObjectName(QStringLiteral("ViewPanel"));

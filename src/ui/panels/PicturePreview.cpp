@@ -29,7 +29,7 @@ void PicturePreview::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
     const QRect area = contentsRect();
-    p.fillRect(area, background_);
+    p.fillRect(area, background_.isValid() ? background_ : palette().color(QPalette::Base));
     if (chessboard_) {
         constexpr int square = 8;
         p.save();

@@ -14,6 +14,7 @@ public:
 
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // An invalid colour (the default) follows the skin's base colour.
     void setBackground(const QColor& colour);
     QColor background() const { return background_; }
     // Transparent parts of a picture show a chessboard instead of the background colour.
@@ -28,7 +29,7 @@ protected:
 
 private:
     QImage picture_;
-    QColor background_{Qt::white};
+    QColor background_;
     bool chessboard_ = false;
 };
 

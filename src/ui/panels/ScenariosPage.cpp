@@ -80,8 +80,8 @@ ScenariosPage::ScenariosPage(QWidget* parent) : QWidget(parent) {
     auto* vl = new QVBoxLayout(variants);
     vl->addWidget(
         kit::check(variants, "CBSlow", QStringLiteral(" Use a slow start and finish flying path"), true));
-    vl->addWidget(kit::label(variants, nullptr, QStringLiteral("Transparency")));
-    // Enabled by the source-picture load only for pictures with an alpha channel.
+    // Unlabelled: its items say what it does. Enabled by the source-picture load only for
+    // pictures with an alpha channel.
     vl->addWidget(kit::combo(
         variants, "TransparentBox",
         {"Do not cut out transparent parts", "Apply transparency at start", "Apply transparency at end"}, 0));
