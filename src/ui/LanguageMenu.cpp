@@ -1,11 +1,12 @@
 #include "ui/LanguageMenu.h"
 
+#include "ui/OperatorMessages.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace velmora {
 
@@ -36,8 +37,8 @@ void LanguageMenu::ListLanguages(const QString& folder, const QString& languageN
 bool LanguageMenu::ApplyLanguageFile(const QString& path) {
     std::optional<InterfaceTexts> texts = ReadLanguageFile(path);
     if (!texts) {
-        QMessageBox::warning(
-            dialogParent_, QStringLiteral("Velmora"),
+        messages::warning(
+            dialogParent_,
             QStringLiteral("Warning: language file not found.\r\nSwitching to English (default)"));
         return false;
     }
@@ -57,8 +58,7 @@ void LanguageMenu::SelectLanguage(int entry) {
         return;
     }
     if (checked_) checked_->setChecked(true); // the entry that failed does not stay checked
-    QMessageBox::warning(dialogParent_, QStringLiteral("Velmora"),
-                         current_.text(114) + QLatin1Char('\r') + current_.text(115));
+    messages::warning(dialogParent_, current_.text(114) + QLatin1Char('\r') + current_.text(115));
     menuNumber_ = 1;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/LibraryIndex.h"
 #include "ui/EventLog.h"
 #include "ui/MosaViewer.h"
+#include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 
 namespace velmora {
@@ -27,7 +27,7 @@ EngineHooks MosaicBuilder::hooks() const {
     TForm1* w = window_;
     h.log = [w](const QString& s) { w->EventLogAppend(s); };
     h.status = [w](const QString& s) { w->statusPanels()->setStatus(s); };
-    h.warn = [w](const QString& s) { QMessageBox::warning(w, QStringLiteral("Velmora"), s); };
+    h.warn = [w](const QString& s) { messages::warning(w, s); };
     h.progress = [w](int value, int maximum) {
         QProgressBar* gauge = w->statusPanels()->progGauge();
         gauge->setMaximum(qMax(1, maximum));

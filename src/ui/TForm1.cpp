@@ -9,6 +9,7 @@
 #include "ui/LanguageMenu.h"
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
+#include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
@@ -25,7 +26,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -175,7 +175,7 @@ void TForm1::EventLogAppend(const QString& line) {
 }
 
 void TForm1::showError(const QString& message) {
-    QMessageBox::critical(this, QStringLiteral("Velmora"), message);
+    messages::error(this, message);
 }
 
 void TForm1::ReadSettingsFile(const QString& path) {
@@ -367,7 +367,7 @@ void TForm1::SaveEventlog() {
         showError(error);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Velmora"), text(149) + QStringLiteral(": ") + path);
+    messages::information(this, text(149) + QStringLiteral(": ") + path);
 }
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "ui/EventLog.h"
+#include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
@@ -44,7 +45,17 @@ QString readAll(const QString& path) {
 
 class TestWindow : public QObject {
     Q_OBJECT
+    QStringList told_;
+
 private slots:
+    void init() {
+        told_.clear();
+        velmora::messages::setSink([this](velmora::messages::Kind, const QString& text) {
+            told_ << text;
+            return true;
+        });
+    }
+
     void startupDeletesLibraryIndexAndSetsDefaults() {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath(QStringLiteral("Settings")));
@@ -100,6 +111,7 @@ private slots:
         TForm1 w(dir.path());
         auto* init = w.findChild<QPushButton*>(QStringLiteral("InitBtn"));
         w.AnalyzeAndInitiate(init);
+        QCOMPARE(told_.size(), 1); // the empty-library warning
         QVERIFY(w.findChild<QPushButton*>(QStringLiteral("StartBtn"))->isEnabled());
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("StatusPanel"))->text(), w.texts().text(90));
         QVERIFY(!w.findChild<QProgressBar*>(QStringLiteral("ProgGauge"))->isVisible());

@@ -1,0 +1,24 @@
+#pragma once
+// Every message box of the program goes through here, so one place decides how the operator is
+// told (and tests can listen instead of blocking on a modal box).
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace velmora::messages {
+
+enum class Kind { Warning, Information, Error, Confirmation };
+
+// Returns the answer for a confirmation; ignored for the others.
+using Sink = std::function<bool(Kind, const QString&)>;
+// Replaces the message boxes; an empty sink brings them back.
+void setSink(Sink sink);
+
+void warning(QWidget* parent, const QString& text);
+void information(QWidget* parent, const QString& text);
+void error(QWidget* parent, const QString& text);
+bool confirm(QWidget* parent, const QString& text);
+
+} // namespace velmora::messages
