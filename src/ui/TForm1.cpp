@@ -104,6 +104,7 @@ void TForm1::buildWindow() {
     setCentralWidget(layout_->central());
     sources_ = new SourceLists(this);
     builder_ = new MosaicBuilder(this);
+    // Subsystems: each wires itself to the window's signals and named controls.
     resize(1280, 800);
 
     clockTimer_ = new QTimer(this);
@@ -212,6 +213,7 @@ void TForm1::ApplyLanguage(const InterfaceTexts& texts) {
     setWindowTitle(text(99).trimmed().isEmpty() ? QStringLiteral("Velmora") : text(99).trimmed());
     statusPanels_->setMode(text(119));
     statusPanels_->setStatus(text(90));
+    emit languageChanged();
 }
 
 void TForm1::SetStringGrids() {

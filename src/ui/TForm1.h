@@ -66,6 +66,8 @@ public:
     RandomGenerator& random() { return random_; }
     StatusBarPanels* statusPanels() const { return statusPanels_; }
     SourceLists* sourceLists() const { return sources_; }
+    MosaicBuilder* builder() const { return builder_; }
+    const MainMenu& menu() const { return menu_; }
 
 signals:
     void sourceLoaded();
@@ -78,6 +80,7 @@ signals:
     void closingSecondaryWindows();
     void stopVideoRequested();
     void stopRecordingRequested();
+    void languageChanged();
 
 protected:
     bool event(QEvent* e) override;
