@@ -1,4 +1,5 @@
 #include "Computation.h"
+#include "WorkerPump.h"
 
 #include "Geometry.h"
 #include "PlacementEngines.h"
@@ -87,41 +88,6 @@ struct Matcher {
     }
 };
 
-// Runs work(index) for index 1..count on worker threads while this thread keeps the window alive
-// and reports progress every 10th item.
-template <typename Work> void runOnWorkers(int count, int threads, const EngineHooks& hooks, Work&& work) {
-    std::atomic<int> next{1}, done{0};
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<std::thread> workers;
-    const int chunk = 16;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            for (int first = next.fetch_add(chunk); first <= count; first = next.fetch_add(chunk)) {
-                const int last = std::min(count, first + chunk - 1);
-                for (int i = first; i <= last; ++i)
-                    work(i, t);
-                done += last - first + 1;
-                cv.notify_one();
-            }
-        });
-    }
-    int shown = 0;
-    while (true) {
-        hooks.pump();
-        const int d = done.load();
-        if (d / 10 * 10 > shown) {
-            shown = d / 10 * 10;
-            hooks.emitProgress(shown, count);
-        }
-        if (d >= count) break;
-        std::unique_lock lock(m);
-        cv.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    for (auto& w : workers)
-        w.join();
-}
-
 } // namespace
 
 BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library) {
@@ -171,7 +137,7 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
         sc.entries.resize(library.libraryCount + 1);
         sc.best.resize(ranks + 1);
     }
-    runOnWorkers(n, threads, hooks, [&](int cell, int t) { matcher.matchCell(cell, scratch[t]); });
+    RunOnWorkers(n, threads, 16, hooks, [&](int cell, int t) { matcher.matchCell(cell, scratch[t]); });
 
     // Ranks beyond a cell's own window take the candidate that the last earlier cell with that many
     // ranks left; a rank no cell filled yet repeats the rank before it.

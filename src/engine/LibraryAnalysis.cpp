@@ -1,4 +1,5 @@
 #include "LibraryAnalysis.h"
+#include "WorkerPump.h"
 
 #include "BrightnessIndex.h"
 #include "CellPicture.h"
@@ -82,36 +83,10 @@ void AnalysePictures(const LibraryJob& job, LibraryTables& library, const Engine
     // Pictures are decoded on worker threads; results land in picture-number order, so the
     // outcome equals a sequential run. This thread keeps the window alive meanwhile.
     std::vector<PictureResult> results(n + 1);
-    std::atomic<int> next{1};
-    std::atomic<int> done{0};
-    std::mutex m;
-    std::condition_variable cv;
     const int threads =
         std::clamp(job.threads > 0 ? job.threads : int(std::thread::hardware_concurrency()), 1, 64);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < std::min(threads, n); ++t) {
-        workers.emplace_back([&] {
-            for (int k = next++; k <= n; k = next++) {
-                results[k] = analysePicture(library.pictures[k].fileName, job);
-                done++;
-                cv.notify_one();
-            }
-        });
-    }
-    int shown = 0;
-    while (true) {
-        hooks.pump();
-        const int d = done.load();
-        if (d / 10 * 10 > shown) {
-            shown = d / 10 * 10;
-            hooks.emitProgress(shown, n);
-        }
-        if (d >= n) break;
-        std::unique_lock lock(m);
-        cv.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    for (auto& w : workers)
-        w.join();
+    RunOnWorkers(n, threads, 1, hooks,
+                 [&](int k, int) { results[k] = analysePicture(library.pictures[k].fileName, job); });
 
     MosaicGrid cellGeometry;
     cellGeometry.cellWidth = job.cellWidth;
