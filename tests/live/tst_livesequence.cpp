@@ -1,0 +1,303 @@
+#include "live/LiveSequence.h"
+
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// A timeline on a hand-driven clock whose hooks record what it asked for.
+struct Show {
+    qint64 now = 1000;
+    PhaseSettings settings;
+    bool prepareOk = true;
+    bool booth = false;
+    bool headBooth = false;
+    bool invert = false;
+    bool commercials = false;
+    bool ready = true;
+    qint64 landAfter = 0; // the flight lands at its first tick at or after this
+    QList<CycleKind> prepared;
+    QList<int> alphas;
+    QMap<QString, int> gauges;
+    QString mode;
+    int newMosaics = 0, commercialsShown = 0, rearms = 0;
+    std::unique_ptr<LiveSequence> seq;
+
+    Show() {
+        settings.blend = 2;
+        settings.show = 2;
+        settings.booth = 6;
+        settings.fly = 4;
+        settings.sleep = 2;
+        LiveHooks h;
+        h.settings = [this] { return settings; };
+        h.prepare = [this](CycleKind k) {
+            prepared << k;
+            return Prepared{prepareOk, booth};
+        };
+        h.flightStep = [this](CycleKind, qint64 e, qint64) { return e >= landAfter; };
+        h.layerAlpha = [this](int a) { alphas << a; };
+        h.gauge = [this](const char* g, int v) { gauges[QLatin1String(g)] = v; };
+        h.mode = [this](const QString& s) { mode = s; };
+        h.text = [](int n) { return QStringLiteral("text%1").arg(n); };
+        h.headIsBooth = [this] { return headBooth; };
+        h.invertChecked = [this] { return invert; };
+        h.hasCommercials = [this] { return commercials; };
+        h.nextReady = [this] { return ready; };
+        h.rearmIntake = [this] { ++rearms; };
+        h.makeNewMosaic = [this] { ++newMosaics; };
+        seq = std::make_unique<LiveSequence>(h, [this] { return now; });
+    }
+    // Runs the cycle that was just triggered up to its pause.
+    void throughFlight() {
+        seq->BlendTimerTimer();
+        now += settings.blend * 500;
+        seq->BlendTimerTimer();
+        now += (booth ? settings.booth : settings.show) * 500;
+        seq->ShowTimerActive();
+        now += settings.fly * 500;
+        seq->FlyCellIn();
+    }
+};
+
+} // namespace
+
+class TestLiveSequence : public QObject {
+    Q_OBJECT
+private slots:
+    void cycleRunsItsPhasesInOrder() {
+        Show s;
+        s.booth = true;
+        s.seq->setRunning(true);
+        QCOMPARE(s.prepared, QList<CycleKind>{CycleKind::FlyIn});
+        QVERIFY(s.seq->cycleBusy());
+        QVERIFY(s.seq->blendTimer()->isActive());
+        QVERIFY(s.seq->fpsTimer()->isActive());
+
+        s.now += 500; // half the blend: half opaque
+        s.seq->BlendTimerTimer();
+        QCOMPARE(s.alphas.last(), 128);
+        QCOMPARE(s.gauges["BlendProg"], 10);
+        s.now += 500;
+        s.seq->BlendTimerTimer();
+        QCOMPARE(s.alphas.last(), 255);
+        QVERIFY(s.seq->showTimer()->isActive());
+        QVERIFY(!s.seq->blendTimer()->isActive());
+        QVERIFY(!s.seq->fpsTimer()->isActive());
+
+        // A booth picture holds for BoothBar, not ShowBar.
+        s.now += s.settings.show * 500;
+        s.seq->ShowTimerActive();
+        QVERIFY(s.seq->showTimer()->isActive());
+        QCOMPARE(s.gauges["BoothProg"], 10);
+        s.now += (s.settings.booth - s.settings.show) * 500;
+        s.seq->ShowTimerActive();
+        QVERIFY(s.seq->flyTimer()->isActive());
+        QVERIFY(s.seq->fpsTimer()->isActive());
+
+        s.landAfter = 1000;
+        s.now += 600;
+        s.seq->FlyCellIn();
+        QVERIFY(s.seq->cycleBusy());
+        QCOMPARE(s.gauges["FlyProg"], 6);
+        s.now += 400;
+        s.seq->FlyCellIn();
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->flyTimer()->isActive());
+        QVERIFY(s.seq->sleepTimer()->isActive());
+    }
+
+    void landingWhileStoppedShowsTheStaticMode() {
+        Show s;
+        s.seq->setRunning(true);
+        s.seq->setRunning(false); // stopped mid-cycle: the phases run on
+        s.seq->PhotoTrigger();    // busy: no second cycle
+        QCOMPARE(s.prepared.size(), 1);
+        s.throughFlight();
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->anyPhaseTimerActive());
+        QCOMPARE(s.mode, QStringLiteral("text119"));
+        QCOMPARE(s.gauges["FlyProg"], 0);
+    }
+
+    void blendOfZeroIsOpaqueAtOnce() {
+        Show s;
+        s.settings.blend = 0;
+        s.seq->setRunning(true);
+        s.seq->BlendTimerTimer();
+        QCOMPARE(s.alphas.last(), 255);
+        QVERIFY(s.seq->showTimer()->isActive());
+    }
+
+    void pauseEndDecides_data() {
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<bool>("commercials");
+        QTest::addColumn<bool>("headBooth");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<int>("cycles"); // cycles prepared after the pause
+        QTest::addColumn<int>("newMosaics");
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("next cycle") << false << false << false << false << 1 << 0 << false;
+        QTest::newRow("next cycle flies out") << false << false << false << true << 1 << 0 << true;
+        QTest::newRow("booth picture forces a fly-in") << false << false << true << true << 1 << 0 << false;
+        QTest::newRow("due, no commercial: new mosaic") << true << false << false << false << 0 << 1 << false;
+        QTest::newRow("due with commercials, none shown yet: new mosaic")
+            << true << true << false << false << 0 << 1 << false;
+    }
+    void pauseEndDecides() {
+        QFETCH(bool, due);
+        QFETCH(bool, commercials);
+        QFETCH(bool, headBooth);
+        QFETCH(bool, invert);
+        Show s;
+        s.seq->setRunning(true);
+        s.throughFlight();
+        QVERIFY(s.seq->sleepTimer()->isActive());
+        if (due) s.seq->setInterludeDue();
+        s.commercials = commercials;
+        s.headBooth = headBooth;
+        s.invert = invert;
+
+        s.now += s.settings.sleep * 500 - 1;
+        s.seq->CheckSleepTime();
+        QVERIFY(s.seq->sleepTimer()->isActive());
+        QCOMPARE(s.rearms, 0);
+        s.now += 1;
+        s.seq->CheckSleepTime();
+        QVERIFY(!s.seq->sleepTimer()->isActive());
+        QCOMPARE(s.rearms, 1);
+        QFETCH(int, cycles);
+        QFETCH(int, newMosaics);
+        QFETCH(bool, reverse);
+        QCOMPARE(s.prepared.size(), 1 + cycles);
+        QCOMPARE(s.newMosaics, newMosaics);
+        QCOMPARE(s.seq->reverseFlying(), reverse);
+        if (cycles) QCOMPARE(s.prepared.last(), reverse ? CycleKind::FlyOut : CycleKind::FlyIn);
+        QCOMPARE(s.gauges["SleepProg"], 0);
+    }
+
+    void pauseWaitsBrieflyForTheNextPicture() {
+        Show s;
+        s.seq->setRunning(true);
+        s.throughFlight();
+        s.ready = false;
+        s.now += s.settings.sleep * 500;
+        s.seq->CheckSleepTime();
+        QVERIFY(s.seq->sleepTimer()->isActive());
+        s.now += LiveSequence::MaxReadyWaitMs; // never ready: the show goes on all the same
+        s.seq->CheckSleepTime();
+        QCOMPARE(s.prepared.size(), 2);
+    }
+
+    void unpreparedCycleEndsAndTheShowGoesOn() {
+        Show s;
+        s.prepareOk = false;
+        s.seq->setRunning(true);
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->blendTimer()->isActive());
+        QVERIFY(s.seq->sleepTimer()->isActive());
+        s.prepareOk = true;
+        s.now += s.settings.sleep * 500;
+        s.seq->CheckSleepTime();
+        QVERIFY(s.seq->cycleBusy());
+        QVERIFY(s.seq->blendTimer()->isActive());
+    }
+
+    void interludeFallsDueAndNewMosaicRestarts() {
+        Show s;
+        s.settings.interlude = 60;
+        s.seq->restartInterlude();
+        QVERIFY(s.seq->comTimer()->isActive());
+        s.now += 29'999;
+        s.seq->ComTimerTimer();
+        QVERIFY(!s.seq->interludeDue());
+        s.now += 1;
+        s.seq->ComTimerTimer();
+        QVERIFY(s.seq->interludeDue());
+        QCOMPARE(s.gauges["ComProg"], 300);
+
+        s.seq->newMosaicStarting();
+        QVERIFY(!s.seq->comTimer()->isActive());
+        s.seq->AutoStartNewMosaic();
+        QVERIFY(!s.seq->interludeDue());
+        QVERIFY(s.seq->comTimer()->isActive());
+        QCOMPARE(s.prepared.size(), 1);
+    }
+
+    void flyOutShowsThenFades() {
+        Show s;
+        s.invert = true;
+        s.seq->SetReverse(true);
+        s.seq->setRunning(true);
+        QCOMPARE(s.prepared.last(), CycleKind::FlyOut);
+        QVERIFY(s.seq->flyTimerOut()->isActive());
+        s.now += s.settings.fly * 500;
+        s.seq->FlyCellOut();
+        QVERIFY(s.seq->showTimerOut()->isActive());
+        s.now += s.settings.show * 500;
+        s.seq->ShowTimerActiveOut();
+        QVERIFY(s.seq->blendTimerOut()->isActive());
+        s.now += 500;
+        s.seq->BlendTimerTimerOut();
+        QCOMPARE(s.alphas.last(), 128);
+        s.now += 500;
+        s.seq->BlendTimerTimerOut();
+        QCOMPARE(s.alphas.last(), 0);
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(s.seq->sleepTimer()->isActive());
+
+        // With no fade time the picture is gone at the first fade tick.
+        Show z;
+        z.settings.blend = 0;
+        z.seq->SetReverse(true);
+        z.seq->setRunning(true);
+        z.seq->FlyCellOut();
+        z.seq->ShowTimerActiveOut();
+        z.now += z.settings.show * 500;
+        z.seq->ShowTimerActiveOut();
+        z.seq->BlendTimerTimerOut();
+        QCOMPARE(z.alphas.last(), 0);
+        QVERIFY(!z.seq->cycleBusy());
+    }
+
+    void resetStopsEverything() {
+        Show s;
+        s.seq->restartInterlude();
+        s.seq->setRunning(true);
+        s.seq->setInterludeDue();
+        s.seq->reset();
+        QVERIFY(!s.seq->anyPhaseTimerActive());
+        QVERIFY(!s.seq->comTimer()->isActive());
+        QVERIFY(!s.seq->fpsTimer()->isActive());
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->interludeDue());
+        QCOMPARE(s.alphas.last(), 0);
+        s.seq->setRunning(true); // a new start is not blocked by the old cycle
+        QCOMPARE(s.prepared.size(), 2);
+    }
+
+    void frameRateSetsTheAnimationTicks_data() {
+        QTest::addColumn<int>("frameBox");
+        QTest::addColumn<int>("fly");
+        QTest::addColumn<int>("blend");
+        QTest::newRow("25") << 25 << 40 << 20;
+        QTest::newRow("15") << 15 << 67 << 33;
+        QTest::newRow("50") << 50 << 20 << 10;
+    }
+    void frameRateSetsTheAnimationTicks() {
+        QFETCH(int, frameBox);
+        Show s;
+        s.settings.frameBox = frameBox;
+        s.seq->SetFrameRate();
+        QTEST(s.seq->flyTimer()->interval(), "fly");
+        QTEST(s.seq->flyTimerOut()->interval(), "fly");
+        QTEST(s.seq->blendTimer()->interval(), "blend");
+        QTEST(s.seq->blendTimerOut()->interval(), "blend");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveSequence)
+#include "tst_livesequence.moc"
