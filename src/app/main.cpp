@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/UnixSignals.h"
 #include "ui/TForm1.h"
+#include "ui/ViewerWindowControl.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    velmora::CatchTerminationSignals();
     VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
@@ -42,6 +44,9 @@ int main(int argc, char* argv[]) {
     velmora::CloseOnTerminationSignals(&window);
     window.show();
     QTimer::singleShot(0, &window, [&window, cl] {
+        if (cl.detach || cl.fullscreen)
+            if (auto* viewer = window.findChild<velmora::ViewerWindowControl*>())
+                viewer->ShowOnEventScreen(cl.fullscreen);
         if (cl.initiate) window.AnalyzeAndInitiate(nullptr);
         if (cl.start) window.StartProcess(window.findChild<QObject*>(QStringLiteral("StartBtn")));
     });
