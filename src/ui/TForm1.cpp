@@ -15,6 +15,7 @@
 #include "ui/SourceLists.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/WindowLayout.h"
+#include "ui/commands/WindowCommands.h"
 #include "ui/panels/ColourSwatch.h"
 #include "ui/panels/PicturePreview.h"
 
@@ -105,6 +106,7 @@ void TForm1::buildWindow() {
     sources_ = new SourceLists(this);
     builder_ = new MosaicBuilder(this);
     // Subsystems: each wires itself to the window's signals and named controls.
+    new WindowCommands(this);
     resize(1280, 800);
 
     clockTimer_ = new QTimer(this);

@@ -57,6 +57,7 @@ public:
     bool WriteSettingsFile(QString* error = nullptr);
 
     const FolderSet& folders() const { return folders_; }
+    FolderSet& folders() { return folders_; } // the Locations tab changes the working folders
     AppFlags& flags() { return flags_; }
     SharedPictures& pictures() { return pictures_; }
     MosaicData& mosaic() { return *mosaic_; }

@@ -56,6 +56,7 @@ LocationsPage::LocationsPage(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout;
     auto* path = new QLineEdit(this);
     path->setObjectName(QStringLiteral("Edit1"));
+    path->setReadOnly(true); // shows the tree's folder; the tree is where it is chosen
     row->addWidget(path, 1);
     row->addWidget(kit::button(this, "SetFolderBtn", QStringLiteral("Select current folder")));
     right->addLayout(row);

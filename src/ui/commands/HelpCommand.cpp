@@ -1,0 +1,49 @@
+#include "ui/commands/HelpCommand.h"
+
+#include "config/IniFile.h"
+#include "ui/OperatorMessages.h"
+#include "ui/TForm1.h"
+
+#include <QAction>
+#include <QDesktopServices>
+
+namespace velmora {
+
+QString HelpAddress(const IniFile& settings) {
+    const QString address = settings.readString(QLatin1String(SupportSection), QLatin1String(HelpAddressKey));
+    return address.isEmpty() ? QString::fromLatin1(DefaultHelpAddress) : address;
+}
+
+QUrl WebAddress(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
+HelpCommand::HelpCommand(TForm1* window)
+    : QObject(window), openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      window_(window) {
+    setObjectName(QStringLiteral("HelpCommand"));
+    connect(window->menu().help, &QAction::triggered, this, &HelpCommand::ShowHelp);
+    connect(window->menu().update, &QAction::triggered, this, &HelpCommand::ShowWebUpdate);
+}
+
+void HelpCommand::ShowHelp() {
+    const QString address = HelpAddress(IniFile::load(window_->folders().currentSettingsFile));
+    const QUrl url = WebAddress(address);
+    if (url.isEmpty()) {
+        messages::warning(window_, QStringLiteral("The help address is not a web address: ") + address);
+        return;
+    }
+    if (!openUrl(url))
+        messages::warning(window_, QStringLiteral("No web browser could open ") + url.toString());
+}
+
+void HelpCommand::ShowWebUpdate() {
+    messages::information(window_, QStringLiteral("The update check is not available yet."));
+}
+
+} // namespace velmora

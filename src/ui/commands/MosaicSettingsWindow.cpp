@@ -1,0 +1,81 @@
+#include "ui/commands/MosaicSettingsWindow.h"
+
+#include "ui/TForm1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+FloatingPanelWindow::FloatingPanelWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("MosaicSettingsWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void FloatingPanelWindow::closeEvent(QCloseEvent* event) {
+    emit closing();
+    QWidget::closeEvent(event);
+}
+
+MosaicSettingsWindow::MosaicSettingsWindow(TForm1* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("MosaicSettingsCommand"));
+    if (auto* button = window->findChild<QPushButton*>(QStringLiteral("MosBtn")))
+        connect(button, &QPushButton::clicked, this, &MosaicSettingsWindow::ShowAdmin);
+    connect(window, &TForm1::closingSecondaryWindows, this, [this] {
+        if (floating_) floating_->close();
+    });
+    connect(window, &TForm1::languageChanged, this, [this] {
+        if (floating_ && panel()) floating_->setWindowTitle(panel()->windowTitle());
+    });
+}
+
+QWidget* MosaicSettingsWindow::panel() const {
+    return window_->findChild<QWidget*>(QStringLiteral("MosPanel"));
+}
+
+void MosaicSettingsWindow::returnPanel() {
+    QWidget* p = panel();
+    auto* home = window_->findChild<QWidget*>(QStringLiteral("TabInvisible"));
+    if (!p || !home || p->parentWidget() == home) return;
+    p->setParent(home);
+    if (home->layout()) home->layout()->addWidget(p);
+    p->show();
+}
+
+void MosaicSettingsWindow::CloseEmptyForm() {
+    returnPanel();
+}
+
+FloatingPanelWindow* MosaicSettingsWindow::ShowAdmin() {
+    QWidget* p = panel();
+    if (!p) return nullptr;
+    returnPanel();
+    // Parented to the main window so the controls stay reachable by name while they float.
+    const QSize size = p->size().expandedTo(p->sizeHint()).expandedTo(p->minimumSizeHint());
+    if (floating_) {
+        floating_->setFixedSize(size);
+    } else {
+        floating_ = new FloatingPanelWindow(window_);
+        connect(floating_, &FloatingPanelWindow::closing, this, &MosaicSettingsWindow::CloseEmptyForm);
+        floating_->setFixedSize(size);
+        const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+        if (screen) floating_->move(screen->availableGeometry().center() - floating_->rect().center());
+    }
+    floating_->setWindowTitle(p->windowTitle());
+    floating_->layout()->addWidget(p);
+    p->show();
+    floating_->show();
+    floating_->raise();
+    floating_->activateWindow();
+    return floating_;
+}
+
+} // namespace velmora

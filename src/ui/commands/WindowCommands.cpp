@@ -1,0 +1,20 @@
+#include "ui/commands/WindowCommands.h"
+
+#include "ui/TForm1.h"
+#include "ui/commands/AboutWindow.h"
+#include "ui/commands/HelpCommand.h"
+#include "ui/commands/LocationsCommand.h"
+#include "ui/commands/MosaicSettingsWindow.h"
+#include "ui/commands/SaveMosaic.h"
+#include "ui/commands/SkinCommand.h"
+
+namespace velmora {
+
+WindowCommands::WindowCommands(TForm1* window)
+    : QObject(window), saveMosaic_(new SaveMosaicCommand(window)), about_(new AboutCommand(window)),
+      help_(new HelpCommand(window)), skin_(new SkinCommand(window)),
+      mosaicSettings_(new MosaicSettingsWindow(window)), locations_(new LocationsCommand(window)) {
+    setObjectName(QStringLiteral("WindowCommands"));
+}
+
+} // namespace velmora
