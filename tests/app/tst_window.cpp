@@ -147,7 +147,8 @@ private slots:
         app.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {QStringLiteral("--data-dir"), dir.path()});
         QVERIFY(app.waitForStarted());
         const QString ini = dir.filePath(QStringLiteral("Settings/Velmora.ini"));
-        QTest::qWait(1500);
+        // The data folder tree appears during start-up, well after the signals are caught.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(dir.filePath(QStringLiteral("Settings"))).exists(), 30000);
         QCOMPARE(app.state(), QProcess::Running);
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(20000));
