@@ -1,38 +1,88 @@
 #include "ui/MosaViewer.h"
 
+#include "engine/Composition.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace velmora {
+
+namespace {
+
+bool allOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel()) return true;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 255) return false;
+    }
+    return true;
+}
+
+int roundEven(double v) {
+    return int(std::nearbyint(v));
+}
+
+} // namespace
 
 MosaViewer::MosaViewer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MosaViewer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMinimumSize(320, 240);
+
+    comViewer_ = new QWidget(this);
+    comViewer_->setObjectName(QStringLiteral("ComViewer"));
+    comViewer_->setAutoFillBackground(true);
+    comViewer_->hide();
+    setBackground(background_);
 }
 
 void MosaViewer::setPicture(const QImage& picture) {
-    picture_ = picture;
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+    scaledStale_ = true;
     update();
 }
 
+void MosaViewer::ensureScaled() {
+    const QSize target = pictureRect().size();
+    if (!scaledStale_ && scaled_.size() == target) return;
+    scaler_.setSizes(picture_.size(), target);
+    scaled_ = scaler_.isEmpty() ? QImage() : scaler_.scaled(picture_);
+    scaledStale_ = false;
+}
+
 void MosaViewer::drawIntoPicture(const QImage& tile, QPoint at) {
-    if (picture_.isNull()) return;
+    if (picture_.isNull() || tile.isNull()) return;
     {
         QPainter p(&picture_);
         p.drawImage(at, tile);
     }
-    update(toWidget(QRectF(at, tile.size())).toAlignedRect().adjusted(-1, -1, 1, 1));
+    const QRect changed = QRect(at, tile.size()).intersected(picture_.rect());
+    if (changed.isEmpty()) return;
+    if (scaledStale_ || scaled_.size() != pictureRect().size()) {
+        update();
+        return;
+    }
+    const QRect target = scaler_.affected(changed);
+    scaler_.scale(picture_, scaled_, target);
+    update(target.translated(pictureRect().topLeft()));
 }
 
 void MosaViewer::setBackground(const QColor& colour) {
     background_ = colour;
+    QPalette palette = comViewer_->palette();
+    palette.setColor(QPalette::Window, colour);
+    comViewer_->setPalette(palette);
     update();
 }
 
 QRect MosaViewer::pictureRect() const {
-    if (picture_.isNull()) return {};
-    const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
+    if (picture_.isNull() || width() < 1 || height() < 1) return {};
+    const double scale = ViewerScale(width(), height(), picture_.width(), picture_.height());
+    const QSize fitted(qMax(1, roundEven(picture_.width() * scale)),
+                       qMax(1, roundEven(picture_.height() * scale)));
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
@@ -45,55 +95,104 @@ QRectF MosaViewer::toWidget(const QRectF& r) const {
                   r.height() * sy);
 }
 
+bool MosaViewer::flyShown() const {
+    return !flyTile_.isNull() && flyAlpha_ > 0 && !flyRect_.isEmpty();
+}
+
+QRect MosaViewer::flyDirtyRect(const QRectF& mosaicRect) const {
+    if (mosaicRect.isEmpty()) return {};
+    return toWidget(mosaicRect).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 void MosaViewer::updateFly(const QRectF& before) {
-    update(toWidget(before).toAlignedRect().adjusted(-2, -2, 2, 2));
-    update(toWidget(flyRect_).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (!flyTile_.isNull() || !before.isEmpty()) {
+        update(flyDirtyRect(before));
+        update(flyDirtyRect(flyRect_));
+    }
 }
 
 void MosaViewer::setFlyTile(const QImage& tile) {
-    flyTile_ = tile;
-    updateFly(flyRect_);
+    const bool fast =
+        tile.format() == QImage::Format_ARGB32_Premultiplied || tile.format() == QImage::Format_RGB32;
+    flyTile_ = fast || tile.isNull() ? tile : tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    flyOpaque_ = allOpaque(flyTile_);
+    update(flyDirtyRect(flyRect_));
 }
 
 void MosaViewer::setFlyRect(const QRectF& mosaicRect) {
+    if (mosaicRect == flyRect_) return;
     const QRectF before = flyRect_;
     flyRect_ = mosaicRect;
-    updateFly(before);
+    if (!flyTile_.isNull() && flyAlpha_ > 0) updateFly(before);
 }
 
 void MosaViewer::setFlyAlpha(int alpha) {
-    flyAlpha_ = qBound(0, alpha, 255);
-    updateFly(flyRect_);
+    alpha = qBound(0, alpha, 255);
+    if (alpha == flyAlpha_) return;
+    flyAlpha_ = alpha;
+    if (!flyTile_.isNull()) update(flyDirtyRect(flyRect_));
 }
 
 void MosaViewer::clearFly() {
     const QRectF before = flyRect_;
     flyTile_ = QImage();
     flyRect_ = QRectF();
-    updateFly(before);
+    update(flyDirtyRect(before));
 }
 
 QImage MosaViewer::composed() const {
-    QImage out = picture_.convertToFormat(QImage::Format_RGB32);
-    if (!flyTile_.isNull() && flyAlpha_ > 0 && !flyRect_.isEmpty()) {
+    QImage out = picture_.copy();
+    if (flyShown() && !out.isNull()) {
+        const QRect edges(QPoint(roundEven(flyRect_.left()), roundEven(flyRect_.top())),
+                          QPoint(roundEven(flyRect_.right()) - 1, roundEven(flyRect_.bottom()) - 1));
         QPainter p(&out);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(flyAlpha_ / 255.0);
-        p.drawImage(flyRect_, flyTile_);
+        p.drawImage(edges, flyTile_);
     }
     return out;
 }
 
+void MosaViewer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    comViewer_->setGeometry(rect());
+    scaledStale_ = true;
+}
+
 void MosaViewer::paintEvent(QPaintEvent* event) {
+    ensureScaled();
+    const QRect target = pictureRect();
+    const QRectF tileRect = flyShown() ? toWidget(flyRect_) : QRectF();
+    // An opaque tile at full strength covers what lies under it; only its rim needs the mosaic.
+    QRect covered;
+    if (flyShown() && flyOpaque_ && flyAlpha_ == 255)
+        covered =
+            QRect(QPoint(int(std::ceil(tileRect.left())) + 1, int(std::ceil(tileRect.top())) + 1),
+                  QPoint(int(std::floor(tileRect.right())) - 2, int(std::floor(tileRect.bottom())) - 2));
+
     QPainter p(this);
-    p.setClipRegion(event->region());
-    p.fillRect(rect(), background_);
-    if (picture_.isNull()) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(pictureRect(), picture_);
-    if (!flyTile_.isNull() && flyAlpha_ > 0 && !flyRect_.isEmpty()) {
-        p.setOpacity(flyAlpha_ / 255.0);
-        p.drawImage(toWidget(flyRect_), flyTile_);
+    for (const QRect& dirty : event->region()) {
+        p.setClipRect(dirty);
+        const QRegion base = QRegion(dirty) - QRegion(covered);
+        for (const QRect& part : base) {
+            const QRect inside = part.intersected(target);
+            if (inside.isEmpty() || scaled_.isNull()) {
+                p.fillRect(part, background_);
+                continue;
+            }
+            if (inside != part) {
+                const QRegion margin = QRegion(part) - QRegion(inside);
+                for (const QRect& m : margin)
+                    p.fillRect(m, background_);
+            }
+            p.drawImage(inside.topLeft(), scaled_, inside.translated(-target.topLeft()));
+        }
+        if (!tileRect.isEmpty() && tileRect.intersects(dirty)) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(flyAlpha_ / 255.0);
+            p.drawImage(tileRect, flyTile_);
+            p.setOpacity(1.0);
+        }
     }
     emit framePainted();
 }

@@ -14,6 +14,7 @@
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
 #include "ui/StatusBarPanels.h"
+#include "ui/ViewerWindowControl.h"
 #include "ui/WindowLayout.h"
 #include "ui/commands/WindowCommands.h"
 #include "ui/panels/ColourSwatch.h"
@@ -106,6 +107,7 @@ void TForm1::buildWindow() {
     sources_ = new SourceLists(this);
     builder_ = new MosaicBuilder(this);
     // Subsystems: each wires itself to the window's signals and named controls.
+    new ViewerWindowControl(this);
     new WindowCommands(this);
     resize(1280, 800);
 
