@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <cmath>
 
 namespace velmora {
@@ -140,6 +141,11 @@ AppSettings CollectSettingsFromControls(const QWidget* root, const AppSettings& 
         s.settings.recording = name->text();
     if (auto* back = root->findChild<ColourSwatch*>(QStringLiteral("BackCol")))
         s.others.backcolour = back->colour();
+    // The operator switches between the two source tabs; the one shown is stored.
+    auto* pages = root->findChild<QTabWidget*>(QStringLiteral("PageControl3"));
+    auto* thumbnails = root->findChild<QWidget*>(QStringLiteral("TabSource"));
+    if (pages && thumbnails && pages->indexOf(thumbnails) >= 0)
+        s.settings.sourceview = pages->isTabVisible(pages->indexOf(thumbnails));
     forEachControl(s, [root](const char* name, auto& value) {
         using T = std::decay_t<decltype(value)>;
         const double v = ControlValue(root, name, double(value));

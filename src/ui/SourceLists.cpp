@@ -1,16 +1,25 @@
 #include "ui/SourceLists.h"
 
+#include "engine/JpegDecode.h"
 #include "engine/RandomGenerator.h"
+#include "engine/Resample.h"
+#include "engine/SourcePicture.h"
 #include "platform/Folders.h"
 #include "ui/AppState.h"
+#include "ui/ThumbnailLoader.h"
+#include "ui/panels/PicturePreview.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <cmath>
 
 namespace velmora {
 
 namespace {
+
+constexpr int CorrectionSampleWidth = 480;
 
 QStringList filesWithExtensions(const QString& folder, const QStringList& extensions) {
     if (folder.isEmpty()) return {};
@@ -40,47 +49,129 @@ void setChecks(QListWidget* list, const QList<bool>& checks) {
         list->item(i)->setCheckState(checks.at(i) ? Qt::Checked : Qt::Unchecked);
 }
 
+const char* twinOf(const QString& name) {
+    if (name == QLatin1String("MultiSource")) return "SourceBox";
+    if (name == QLatin1String("SourceBox")) return "MultiSource";
+    if (name == QLatin1String("MultiVideo")) return "VideoBox";
+    if (name == QLatin1String("VideoBox")) return "MultiVideo";
+    return nullptr;
+}
+
 } // namespace
 
-SourceLists::SourceLists(QWidget* root) : QObject(root), root_(root) {}
+SourceLists::SourceLists(QWidget* root) : QObject(root), root_(root) {
+    // Either view's check mark reaches the other at once, whoever changed it.
+    for (const char* name : {"MultiSource", "SourceBox", "MultiVideo", "VideoBox"}) {
+        QListWidget* l = list(name);
+        if (!l) continue;
+        const char* twin = twinOf(l->objectName());
+        connect(l, &QListWidget::itemChanged, this,
+                [this, twin](QListWidgetItem* item) { mirror(item, twin); });
+    }
+    for (const char* name : {"MultiSource", "MultiVideo"})
+        if (QListWidget* l = list(name)) {
+            QPalette palette = l->palette();
+            palette.setColor(QPalette::Highlight, QColor(128, 0, 0));
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            l->setPalette(palette);
+        }
+    // Two boxes stand for one setting: each follows the other.
+    auto* mute = root_->findChild<QCheckBox*>(QStringLiteral("CBMute"));
+    auto* mute2 = root_->findChild<QCheckBox*>(QStringLiteral("CBMute2"));
+    if (mute && mute2) {
+        connect(mute, &QCheckBox::toggled, mute2, &QCheckBox::setChecked);
+        connect(mute2, &QCheckBox::toggled, mute, &QCheckBox::setChecked);
+    }
+}
 
 QListWidget* SourceLists::list(const char* name) const {
     return root_->findChild<QListWidget*>(QLatin1String(name));
 }
 
-void SourceLists::fill(const char* thumbs, const char* plain, const QStringList& paths) {
-    for (QListWidget* l : {list(thumbs), list(plain)}) {
+void SourceLists::mirror(QListWidgetItem* item, const char* to) {
+    if (mirroring_ || !item) return;
+    QListWidget* twin = list(to);
+    const int row = item->listWidget()->row(item);
+    if (!twin || row < 0 || row >= twin->count()) return;
+    mirroring_ = true;
+    twin->item(row)->setCheckState(item->checkState());
+    mirroring_ = false;
+}
+
+void SourceLists::fill(const char* thumbs, const char* plain, const QStringList& paths, bool checkable) {
+    mirroring_ = true;
+    for (QListWidget* l : {list(thumbs), plain ? list(plain) : nullptr}) {
         if (!l) continue;
         l->clear();
         for (const QString& path : paths) {
-            auto* item = new QListWidgetItem(QFileInfo(path).fileName(), l);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
+            auto* item = new QListWidgetItem(QFileInfo(path).fileName());
+            if (checkable) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Checked);
+            }
             item->setToolTip(path);
+            l->addItem(item);
         }
     }
+    mirroring_ = false;
+    if (loader_) loader_->load(list(thumbs), paths);
 }
 
 void SourceLists::SourcesInit(const FolderSet& folders, AppFlags& flags, RandomGenerator& random) {
+    if (!loader_) loader_ = new ThumbnailLoader(folders.tempFolder + QStringLiteral("/Thumbnails"), this);
+
     sources_ = filesWithExtensions(folders.sourceFolder, {"jpg", "bmp", "jpeg", "png"});
-    fill("MultiSource", "SourceBox", sources_);
-    flags.sourceCount = sources_.size();
+    fill("MultiSource", "SourceBox", sources_, true);
+    flags.sourceCount = int(sources_.size());
     flags.currentSourceIndex = sources_.isEmpty() ? -1 : random.next(flags.sourceCount);
     if (auto* l = list("MultiSource"); l && flags.currentSourceIndex >= 0)
         l->setCurrentRow(flags.currentSourceIndex);
 
+    makeCorrectionSample(sourcePath(flags.currentSourceIndex));
+
     commercials_ = filesWithExtensions(folders.commercialsFolder, {"jpg", "bmp", "avi", "mpg", "wmv"});
-    fill("MultiVideo", "VideoBox", commercials_);
-    flags.commercialCount = commercials_.size();
+    fill("MultiVideo", "VideoBox", commercials_, true);
+    flags.commercialCount = int(commercials_.size());
     flags.currentCommercialIndex = commercials_.isEmpty() ? -1 : random.next(flags.commercialCount);
     if (auto* l = list("MultiVideo"); l && flags.currentCommercialIndex > 0)
         l->setCurrentRow(flags.currentCommercialIndex);
+
+    frames_ = filesWithExtensions(folders.framesFolder, {"png"});
+    fill("MultiFrame", nullptr, frames_, false);
+    if (auto* l = list("MultiFrame"); l && !frames_.isEmpty())
+        l->setCurrentRow(random.next(int(frames_.size())));
+
+    masks_ = filesWithExtensions(folders.masksFolder, {"jpg", "jpeg", "bmp", "png"});
+    fill("MultiMask", nullptr, masks_, false);
+    // The last mask is never the first one chosen.
+    if (auto* l = list("MultiMask"); l && !masks_.isEmpty())
+        l->setCurrentRow(random.next(int(masks_.size()) - 1));
+
     SyncListChecks();
+}
+
+void SourceLists::makeCorrectionSample(const QString& path) {
+    correctionSample_ = {};
+    if (!path.isEmpty()) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        // A JPEG is decoded at the smallest scale still wide enough: start-up stays quick.
+        QImage picture = (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+                             ? DecodeJpegAtLeast(path, CorrectionSampleWidth, 1)
+                             : LoadSourcePicture(path).picture;
+        if (!picture.isNull()) {
+            const int height = std::max(
+                1, int(std::nearbyint(double(CorrectionSampleWidth) * picture.height() / picture.width())));
+            correctionSample_ = ResizePicture(picture, CorrectionSampleWidth, height, LanczosFilter);
+        }
+    }
+    if (auto* preview = root_->findChild<PicturePreview*>(QStringLiteral("FilterImg")))
+        preview->setPicture(correctionSample_);
+    emit correctionSampleChanged(correctionSample_);
 }
 
 void SourceLists::RestoreSelection(const AppSettings::Scenario& stored, AppFlags& flags) {
     const RestoredSelection r =
-        velmora::RestoreSelection(stored.sources, stored.commercials, sources_.size(), commercials_.size());
+        velmora::RestoreSelection(stored.sources, stored.commercials, sourceCount(), commercialCount());
     setChecks(list("MultiSource"), r.sourceChecks);
     flags.currentSourceIndex = r.currentSourceIndex;
     if (auto* l = list("MultiSource")) l->setCurrentRow(r.currentSourceIndex);
@@ -101,8 +192,29 @@ void SourceLists::SyncListChecks() {
     setChecks(list("VideoBox"), checksOf(list("MultiVideo")));
 }
 
+void SourceLists::SyncMulti() {
+    setChecks(list("MultiVideo"), checksOf(list("VideoBox")));
+    setChecks(list("MultiSource"), checksOf(list("SourceBox")));
+    auto* mute = root_->findChild<QCheckBox*>(QStringLiteral("CBMute"));
+    auto* mute2 = root_->findChild<QCheckBox*>(QStringLiteral("CBMute2"));
+    if (mute && mute2) mute->setChecked(mute2->isChecked());
+}
+
+void SourceLists::SelectAllOrNot(Set set, bool select) {
+    QListWidget* box = list(set == Set::Sources ? "SourceBox" : "VideoBox");
+    if (box) {
+        setChecks(box, QList<bool>(box->count(), select));
+        if (set == Set::Sources && !select && box->count() > 0) box->item(0)->setCheckState(Qt::Checked);
+    }
+    SyncMulti();
+}
+
 QString SourceLists::sourcePath(int index) const {
     return sources_.value(index);
+}
+
+QString SourceLists::commercialPath(int index) const {
+    return commercials_.value(index);
 }
 
 int SourceLists::nextCheckedSource(int current) const {
@@ -120,8 +232,28 @@ int SourceLists::selectedSourceIndex() const {
     return l ? l->currentRow() : -1;
 }
 
+int SourceLists::selectedFrame() const {
+    const QListWidget* l = list("MultiFrame");
+    return l ? l->currentRow() : -1;
+}
+
+int SourceLists::selectedMask() const {
+    const QListWidget* l = list("MultiMask");
+    return l ? l->currentRow() : -1;
+}
+
 QList<bool> SourceLists::sourceChecks() const {
     return checksOf(list("MultiSource"));
+}
+
+QList<bool> SourceLists::commercialChecks() const {
+    return checksOf(list("MultiVideo"));
+}
+
+QImage SourceLists::thumbnail(const char* listName, int row) const {
+    const QListWidget* l = list(listName);
+    if (!l || row < 0 || row >= l->count()) return {};
+    return l->item(row)->icon().pixmap(ThumbnailCache::Size).toImage();
 }
 
 } // namespace velmora

@@ -13,6 +13,7 @@
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
+#include "ui/SourcesPanel.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/ViewerWindowControl.h"
 #include "ui/WindowLayout.h"
@@ -109,6 +110,7 @@ void TForm1::buildWindow() {
     // Subsystems: each wires itself to the window's signals and named controls.
     new ViewerWindowControl(this);
     new WindowCommands(this);
+    new SourcesPanel(this);
     resize(1280, 800);
 
     clockTimer_ = new QTimer(this);

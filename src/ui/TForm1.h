@@ -6,6 +6,7 @@
 #include "config/LanguageFile.h"
 #include "engine/MosaicModel.h"
 #include "engine/RandomGenerator.h"
+#include "live/PictureQueue.h"
 #include "platform/Folders.h"
 #include "ui/AppState.h"
 #include "ui/MainMenu.h"
@@ -69,6 +70,9 @@ public:
     SourceLists* sourceLists() const { return sources_; }
     MosaicBuilder* builder() const { return builder_; }
     const MainMenu& menu() const { return menu_; }
+    // The library list in show order; the Images grid is a view of it.
+    PictureQueue& pictureQueue() { return pictureQueue_; }
+    WindowLayout* windowLayout() const { return layout_; }
 
 signals:
     void sourceLoaded();
@@ -108,6 +112,7 @@ private:
     SharedPictures pictures_;
     std::unique_ptr<MosaicData> mosaic_;
     RandomGenerator random_;
+    PictureQueue pictureQueue_;
 
     MainMenu menu_;
     StatusBarPanels* statusPanels_ = nullptr;

@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace velmora;
@@ -208,9 +208,9 @@ private slots:
 
     void imagesGrid() {
         test::AllPanels w;
-        auto* grid = w.get<QTableWidget>("StringGrid");
+        auto* grid = w.get<QTableView>("StringGrid");
         QVERIFY(grid);
-        QCOMPARE(grid->columnCount(), 4);
+        QCOMPARE(grid->model()->columnCount(), 4);
         const int widths[] = {44, 216, 44, 44};
         for (int c = 0; c < 4; ++c)
             QCOMPARE(grid->columnWidth(c), widths[c]);

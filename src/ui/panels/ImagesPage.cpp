@@ -1,7 +1,9 @@
 #include "ui/panels/ImagesPage.h"
 
+#include "ui/ImageListModel.h"
+
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -14,10 +16,9 @@ ImagesPage::ImagesPage(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(8, 8, 8, 8);
 
     // The title row is the horizontal header, so table row r holds queue row r + 1.
-    auto* grid = new QTableWidget(0, 4, this);
+    auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("StringGrid"));
-    grid->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("File name"),
-                                     QStringLiteral("Shown"), QStringLiteral("Booth")});
+    grid->setModel(new ImageListModel(grid));
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {44, 216, 44, 44};
     for (int c = 0; c < 4; ++c)
