@@ -7,6 +7,7 @@
 #include "ui/Labels.h"
 #include "ui/LanguageApplier.h"
 #include "ui/LanguageMenu.h"
+#include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
@@ -108,6 +109,7 @@ void TForm1::buildWindow() {
     sources_ = new SourceLists(this);
     builder_ = new MosaicBuilder(this);
     // Subsystems: each wires itself to the window's signals and named controls.
+    new LiveController(this);
     new ViewerWindowControl(this);
     new WindowCommands(this);
     new SourcesPanel(this);

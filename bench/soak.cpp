@@ -1,0 +1,222 @@
+// A whole evening at a busy booth, shortened: the real window offscreen with short phases, a JPEG
+// dropped into the booth folder every 2 seconds (some damaged, some still being written when the
+// poll sees them, some named like a library picture), then the backlog drained. Checks that every
+// intact photo reached the library and was shown, that no booth file vanished without its copy,
+// that resident memory at the end is within 10 % of the value after the first minute, and that
+// the window still answers. Exit status 0 when every check holds.
+// Usage: bench_soak [minutes=10] [drain-minutes=15]   (run by bench/soak.sh)
+
+#include "config/IniFile.h"
+#include "ui/LiveController.h"
+#include "ui/OperatorMessages.h"
+#include "ui/SettingsBinder.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+QByteArray Photo(int seed) {
+    QImage img(800, 600, QImage::Format_RGB888);
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            row[3 * x] = uchar(x + seed * 41);
+            row[3 * x + 1] = uchar(y * 2 + seed * 17);
+            row[3 * x + 2] = uchar((x ^ y) + seed * 5);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 88);
+    return bytes;
+}
+
+QByteArray Hash(const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha1);
+}
+
+qint64 RssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double minutes = argc > 1 ? atof(argv[1]) : 10.0;
+    const double drainMinutes = argc > 2 ? atof(argv[2]) : 15.0;
+    messages::setSink([](messages::Kind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return true;
+    });
+
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
+        QDir(root).mkpath(QLatin1String(f));
+    QImage::fromData(Photo(0)).save(root + "/Sources/source.jpg");
+    for (int i = 1; i <= 30; ++i) {
+        QFile f(root + QStringLiteral("/Library/lib%1.jpg").arg(i));
+        if (f.open(QIODevice::WriteOnly)) f.write(Photo(100 + i));
+    }
+    IniFile ini;
+    for (auto [key, folder] : {std::pair{"Source path", "Sources"},
+                               {"Picture path", "Library"},
+                               {"Booth picture path", "Booth"},
+                               {"Video path", "Commercials"},
+                               {"Copy path", "Copy"},
+                               {"Recording path", "Recordings"}})
+        ini.writeString(QStringLiteral("Settings"), QLatin1String(key), root + '/' + QLatin1String(folder));
+    ini.save(root + "/Settings/Velmora.ini");
+
+    TForm1 w(root);
+    w.show();
+    SetControlValue(&w, "CellSpin", 32);
+    SetControlValue(&w, "AmountSpin", 24);
+    for (auto [name, value] : {std::pair{"BlendBar", 1},
+                               {"ShowBar", 1},
+                               {"BoothBar", 1},
+                               {"FlyBar", 2},
+                               {"SleepBar", 1},
+                               {"FrameBox", 25},
+                               {"ComBar", 60}})
+        SetControlValue(&w, name, value);
+    w.AnalyzeAndInitiate(w.findChild<QObject*>(QStringLiteral("InitBtn")));
+    auto* live = w.findChild<LiveController*>();
+    w.StartProcess(w.findChild<QObject*>(QStringLiteral("StartBtn")));
+
+    // What the booth dropped: name -> content hash; intact ones must be shown.
+    QHash<QString, QByteArray> dropped, intact;
+    int drops = 0, damaged = 0, partial = 0, clashes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 rssAfterMinute = 0;
+    QTimer booth;
+    booth.setInterval(2000);
+    QObject::connect(&booth, &QTimer::timeout, [&] {
+        const int n = ++drops;
+        QString name = QStringLiteral("guest%1.jpg").arg(n, 4, 10, QLatin1Char('0'));
+        QByteArray bytes = Photo(n);
+        const QString path = root + "/Booth/";
+        if (n % 7 == 0) { // damaged: never a picture
+            bytes = QByteArray(20000, '\0');
+            for (char& c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+            ++damaged;
+        } else {
+            if (n % 5 == 0) { // a library picture's name
+                name = QStringLiteral("lib%1.jpg").arg(1 + n % 30);
+                ++clashes;
+            }
+            intact.insert(name + QString::number(n), Hash(bytes));
+        }
+        dropped.insert(name + QString::number(n), Hash(bytes));
+        if (n % 4 == 0 && n % 7 != 0) { // still being written for a few seconds
+            ++partial;
+            QFile f(path + name);
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes.left(bytes.size() / 3));
+            QTimer::singleShot(3500, [path, name, bytes] {
+                QFile rest(path + name);
+                if (rest.open(QIODevice::Append)) rest.write(bytes.mid(bytes.size() / 3));
+            });
+        } else {
+            QFile f(path + name);
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        }
+    });
+    QTimer::singleShot(60'000, [&] { rssAfterMinute = RssKb(); });
+    booth.start();
+
+    QEventLoop loop;
+    QTimer::singleShot(int(minutes * 60'000), [&] {
+        booth.stop();
+        std::printf("dropped %d files (%d damaged, %d written slowly, %d name clashes) in %.1f min\n", drops,
+                    damaged, partial, clashes, clock.elapsed() / 60000.0);
+        std::fflush(stdout);
+    });
+    // Drained when every intact photo is in the library and has been shown.
+    auto libraryHashes = [&] {
+        QHash<QByteArray, QString> byHash;
+        for (const QString& f : QDir(root + "/Library").entryList({"*.jpg"}, QDir::Files)) {
+            QFile file(root + "/Library/" + f);
+            if (file.open(QIODevice::ReadOnly)) byHash.insert(Hash(file.readAll()), f);
+        }
+        return byHash;
+    };
+    int missing = 0, unshown = 0;
+    auto check = [&] {
+        const auto byHash = libraryHashes();
+        missing = unshown = 0;
+        for (auto it = intact.cbegin(); it != intact.cend(); ++it) {
+            const QString name = byHash.value(it.value());
+            const int row = name.isEmpty() ? 0 : live->queue().findRow(name);
+            if (name.isEmpty())
+                ++missing;
+            else if (!row || live->queue().row(row).shown < 1)
+                ++unshown;
+        }
+        return missing == 0 && unshown == 0;
+    };
+    QTimer drain;
+    drain.setInterval(5000);
+    QObject::connect(&drain, &QTimer::timeout, [&] {
+        if (booth.isActive()) return;
+        if (check() || clock.elapsed() > qint64((minutes + drainMinutes) * 60'000)) loop.quit();
+    });
+    drain.start();
+    loop.exec();
+    check();
+
+    // No booth file vanished without its copy: each is still in the booth or in the library.
+    const auto byHash = libraryHashes();
+    QSet<QByteArray> inBooth;
+    for (const QString& f : QDir(root + "/Booth").entryList({"*.jpg"}, QDir::Files)) {
+        QFile file(root + "/Booth/" + f);
+        if (file.open(QIODevice::ReadOnly)) inBooth.insert(Hash(file.readAll()));
+    }
+    int vanished = 0;
+    for (const QByteArray& h : dropped)
+        if (!byHash.contains(h) && !inBooth.contains(h)) ++vanished;
+
+    // Still answering: a posted event runs promptly.
+    QElapsedTimer answer;
+    answer.start();
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    while (!answered && answer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qint64 rssEnd = RssKb();
+    const double growth = rssAfterMinute ? 100.0 * (rssEnd - rssAfterMinute) / rssAfterMinute : 0;
+
+    std::printf(
+        "run %.1f min; intact %lld: %d not in the library, %d not shown; %d vanished; "
+        "%d pictures shown; RSS after 1 min %lld kB, at the end %lld kB (%+.1f %%); answered in %lld ms\n",
+        clock.elapsed() / 60000.0, (long long)intact.size(), missing, unshown, vanished, live->showCounter(),
+        (long long)rssAfterMinute, (long long)rssEnd, growth, (long long)answer.elapsed());
+    const bool ok =
+        missing == 0 && unshown == 0 && vanished == 0 && answered && (rssAfterMinute == 0 || growth <= 10.0);
+    std::printf("%s\n", ok ? "soak: every check holds" : "soak: FAILED");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,536 @@
+#include "ui/LiveController.h"
+
+#include "engine/ColourOps.h"
+#include "engine/Composition.h"
+#include "engine/Crop.h"
+#include "engine/JpegDecode.h"
+#include "engine/Resample.h"
+#include "live/BoothIntake.h"
+#include "live/RebuildOrders.h"
+#include "ui/MosaViewer.h"
+#include "ui/MosaicBuilder.h"
+#include "ui/SettingsBinder.h"
+#include "ui/StatusBarPanels.h"
+#include "ui/TForm1.h"
+#include "ui/panels/ColourSwatch.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <cmath>
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+constexpr int EngineFullyRandomized = 3; // EngineBox
+constexpr int StillBarMaximum = 120;
+
+int round(double v) {
+    return int(std::nearbyint(v));
+}
+
+QRectF centred(QSize mosaic, QSize tile) {
+    return QRectF((mosaic.width() - tile.width()) / 2.0, (mosaic.height() - tile.height()) / 2.0,
+                  tile.width(), tile.height());
+}
+
+// Any pixel of the mask's rectangle fully opaque (pure white).
+bool hasOpaquePixel(const QImage& mask, QRect r) {
+    if (mask.isNull()) return true;
+    r &= mask.rect();
+    const QImage m =
+        mask.format() == QImage::Format_RGB888 ? mask : mask.convertToFormat(QImage::Format_RGB888);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* row = m.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (row[3 * x] == 255 && row[3 * x + 1] == 255 && row[3 * x + 2] == 255) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+LiveController::LiveController(TForm1* window) : QObject(window), w_(window), queue_(window->pictureQueue()) {
+    setObjectName(QStringLiteral("LiveController"));
+    LiveHooks h;
+    h.settings = [this] { return phaseSettings(); };
+    h.clearChecked = [this] { return checked("CBClear"); };
+    h.prepare = [this](CycleKind kind) { return prepare(kind); };
+    h.flightStep = [this](CycleKind kind, qint64 e, qint64 d) { return flightStep(kind, e, d); };
+    h.layerAlpha = [this](int alpha) { w_->viewer()->setFlyAlpha(alpha); };
+    h.gauge = [this](const char* name, int v) { gauge(name, v); };
+    h.mode = [this](const QString& s) { w_->statusPanels()->setMode(s); };
+    h.fps = [this](int frames) {
+        const QString caption =
+            w_->texts().text(26).isEmpty() ? QStringLiteral("Speed") : w_->texts().text(26);
+        w_->statusPanels()->fpsPanel()->setText(QStringLiteral("%1: %2 fps").arg(caption).arg(frames));
+    };
+    h.text = [this](int n) { return w_->texts().text(n); };
+    h.headIsBooth = [this] { return queue_.headIsBooth(); };
+    h.invertChecked = [this] { return checked("CBInvert"); };
+    h.hasCommercials = [this] {
+        auto* list = w_->findChild<QListWidget*>(QStringLiteral("MultiVideo"));
+        return list && list->count() > 0;
+    };
+    h.nextReady = [this] { return nextReady(); };
+    h.pauseTick = [this] { prefetch(); };
+    h.rearmIntake = [this] { intake_->rearm(); };
+    h.makeNewMosaic = [this] {
+        w_->MakeNewMosaic();
+        // A new mosaic that could not be built leaves the show on the old one instead of stopping it.
+        if (sequence_->running() && !sequence_->cycleBusy() && !sequence_->anyPhaseTimerActive())
+            sequence_->AutoStartNewMosaic();
+    };
+    sequence_ = new LiveSequence(std::move(h), {}, this);
+
+    IntakeHooks ih;
+    ih.log = [this](const QString& s) { w_->EventLogAppend(s); };
+    ih.text = [this](int n) { return w_->texts().text(n); };
+    ih.pollTimer = [this](bool on) { on ? newTimer_->start() : newTimer_->stop(); };
+    ih.waitTimer = [this](bool on) { on ? waitTimer_->start() : waitTimer_->stop(); };
+    ih.waitBar = [this](int position) {
+        // The detection's short wait is not the operator's choice: the remembered position stays.
+        settingWaitBar_ = true;
+        SetControlValue(w_, "WaitBar", position);
+        settingWaitBar_ = false;
+    };
+    ih.waitProgress = [this](int v) { gauge("WaitProg", v); };
+    ih.mode = [this](const QString& s) { w_->statusPanels()->setMode(s); };
+    intake_ = std::make_unique<BoothIntake>(queue_, std::move(ih));
+
+    newTimer_ = new QTimer(this);
+    newTimer_->setInterval(2000);
+    connect(newTimer_, &QTimer::timeout, this, &LiveController::CheckForNewImage);
+    waitTimer_ = new QTimer(this);
+    waitTimer_->setInterval(200);
+    connect(waitTimer_, &QTimer::timeout, this, [this] { intake_->tick(); });
+
+    connect(w_, &TForm1::dynamicsToggled, this, [this](bool running) { sequence_->setRunning(running); });
+    connect(w_, &TForm1::interludeRestarted, this, [this] {
+        sequence_->restartInterlude();
+        refreshIntakeSettings();
+        intake_->start();
+        rebuildCursor_ = 0;
+    });
+    connect(w_, &TForm1::newMosaicStarting, sequence_, &LiveSequence::newMosaicStarting);
+    connect(w_, &TForm1::liveCycleRestart, sequence_, &LiveSequence::AutoStartNewMosaic);
+    connect(w_, &TForm1::resetRequested, this, [this] {
+        sequence_->reset();
+        intake_->stop();
+        w_->viewer()->setFlyAlpha(0);
+        w_->viewer()->clearFly();
+    });
+
+    if (auto* frameBox = w_->findChild<QSpinBox*>(QStringLiteral("FrameBox")))
+        connect(frameBox, &QSpinBox::valueChanged, sequence_, &LiveSequence::SetFrameRate);
+    if (auto* invert = w_->findChild<QCheckBox*>(QStringLiteral("CBInvert")))
+        connect(invert, &QCheckBox::toggled, sequence_, &LiveSequence::SetReverse);
+    if (auto* clear = w_->findChild<QCheckBox*>(QStringLiteral("CBClear")))
+        connect(clear, &QCheckBox::toggled, this, &LiveController::CBClearClick);
+    if (auto* wait = w_->findChild<QSlider*>(QStringLiteral("WaitBar"))) {
+        intake_->setWaitBar(wait->value());
+        connect(wait, &QSlider::valueChanged, this, [this](int v) {
+            if (!settingWaitBar_) intake_->setWaitBar(v);
+        });
+    }
+    sequence_->SetReverse(checked("CBInvert"));
+}
+
+LiveController::~LiveController() = default;
+
+int LiveController::value(const char* name, int fallback) const {
+    return int(ControlValue(w_, name, fallback));
+}
+
+void LiveController::gauge(const char* name, int v) {
+    QProgressBar*& bar = gauges_[QByteArray(name)];
+    if (!bar) bar = w_->findChild<QProgressBar*>(QLatin1String(name));
+    // A value past the maximum would be ignored and leave the gauge where it was.
+    if (bar) bar->setValue(std::clamp(v, bar->minimum(), bar->maximum()));
+}
+
+PhaseSettings LiveController::phaseSettings() const {
+    PhaseSettings s;
+    s.blend = value("BlendBar", 8);
+    s.show = value("ShowBar", 10);
+    s.booth = value("BoothBar", 10);
+    s.fly = value("FlyBar", 10);
+    s.sleep = value("SleepBar", 10);
+    s.interlude = value("ComBar", 1200);
+    s.frameBox = value("FrameBox", 15);
+    return s;
+}
+
+QSize LiveController::startSize() const {
+    const MosaicGrid& g = w_->mosaic().grid;
+    if (g.mosaicWidth < 1 || g.mosaicHeight < 1 || g.cellWidth < 1 || g.cellHeight < 1) return {};
+    const TileStartSize s =
+        StartTileSize(g.mosaicWidth, g.mosaicHeight, g.cellWidth, g.cellHeight, value("StartSizeBar", 100));
+    return {s.width, s.height};
+}
+
+PrepareParams LiveController::prepareParams(bool booth) const {
+    PrepareParams p;
+    p.cellAspect = w_->mosaic().grid.cellAspect;
+    p.startSize = startSize();
+    p.saveReduced = checked("CBCopy");
+    p.forceGray = checked("CBForceGray");
+    if (checked("CorrectBox2") || (booth && checked("CorrectBox")))
+        p.correct = [](QImage& picture) { AutoCorrect(picture); };
+    return p;
+}
+
+int LiveController::pathKind() {
+    const int box = value("FlyBox", 3);
+    return box == 3 ? w_->random().next(3) : std::clamp(box, 0, 2);
+}
+
+void LiveController::refillQueue() {
+    const LibraryTables& lib = w_->mosaic().library;
+    QStringList names;
+    for (int i = 1; i <= lib.libraryCount; ++i)
+        names << QFileInfo(lib.pictures[std::size_t(i)].fileName).fileName();
+    queue_.refillRandom(names, [this](int n) { return w_->random().next(n); });
+    preparer_.discard();
+}
+
+void LiveController::CBClearClick(bool on) {
+    if (on) {
+        SetControlValue(w_, "CBInvert", 0);
+    } else {
+        SetControlValue(w_, "RebuildBox", 0);
+    }
+}
+
+void LiveController::CheckForNewImage() {
+    w_->statusPanels()->refreshMemory();
+    w_->statusPanels()->refreshDate();
+    refreshIntakeSettings();
+    intake_->poll();
+}
+
+void LiveController::refreshIntakeSettings() {
+    IntakeSettings& s = intake_->settings();
+    const FolderSet& f = w_->folders();
+    s.boothFolder = f.boothFolder;
+    s.libraryFolder = f.initialFolder;
+    s.copyFolder = f.copyFolder;
+    s.libraryIndexFile = f.libraryIndexFile();
+    s.saveCopy = checked("CBCopy");
+    s.refreshRate = value("RefreshSpin", 50);
+    s.acceptSnapshots = w_->flags().acceptSnapshots;
+}
+
+void LiveController::logUnreadable(const QString& name, const QString& reason) {
+    if (unreadableLogged_.contains(name)) return;
+    unreadableLogged_.insert(name);
+    w_->EventLogAppend(QStringLiteral("%1 cannot be shown (%2); it leaves the queue").arg(name, reason));
+}
+
+QString LiveController::nextPath() const {
+    const int r = queue_.peekNext(PictureQueue::inFolder(w_->folders().initialFolder));
+    return r ? w_->folders().initialFolder + QLatin1Char('/') + queue_.row(r).fileName : QString();
+}
+
+void LiveController::prefetch() {
+    if (!background_ || sequence_->reverseFlying()) return;
+    if (checked("CBClear") && value("EngineBox", 0) != EngineFullyRandomized) return;
+    const int r = queue_.peekNext(PictureQueue::inFolder(w_->folders().initialFolder));
+    if (!r) return;
+    const PrepareParams params = prepareParams(queue_.row(r).booth);
+    if (!params.startSize.isValid()) return;
+    preparer_.prepare(w_->folders().initialFolder + QLatin1Char('/') + queue_.row(r).fileName, params);
+}
+
+bool LiveController::nextReady() const {
+    if (!background_ || preparer_.pendingPath().isEmpty()) return true;
+    const QString next = nextPath();
+    return next.isEmpty() || next != preparer_.pendingPath() || preparer_.isReady();
+}
+
+Prepared LiveController::prepare(CycleKind kind) {
+    try {
+        switch (kind) {
+        case CycleKind::FlyOut:
+            return PhotoFlyOut();
+        case CycleKind::Rebuild:
+            return PhotoRebuild();
+        case CycleKind::FlyIn:
+            break;
+        }
+        return PhotoFlyIn();
+    } catch (const std::exception& e) {
+        w_->EventLogAppend(QString::fromUtf8(e.what()));
+        w_->viewer()->clearFly();
+        return {};
+    }
+}
+
+void LiveController::startTile(const QImage& tile, QSize size, int alpha) {
+    MosaViewer* v = w_->viewer();
+    const QRectF where = centred(QSize(w_->mosaic().grid.mosaicWidth, w_->mosaic().grid.mosaicHeight), size);
+    v->setFlyAlpha(alpha);
+    v->setFlyTile(tile);
+    v->setFlyRect(where);
+    path_.x0 = round(where.left());
+    path_.y0 = round(where.top());
+    path_.slow = checked("CBSlow");
+    startSize_ = size;
+}
+
+Prepared LiveController::PhotoFlyIn() {
+    MosaViewer* v = w_->viewer();
+    v->setFlyAlpha(0);
+    v->clearFly();
+    const QSize size = startSize();
+    if (!size.isValid() || v->picture().isNull()) return {};
+    ++showCounter_;
+    if (queue_.newestPicture() == 0) refillQueue();
+    const QString folder = w_->folders().initialFolder;
+    const PictureQueue::Pick pick = queue_.takeNext(PictureQueue::inFolder(folder));
+    if (!pick.found) return {}; // no queued file: this cycle is skipped
+    lastBooth_ = pick.booth;
+    const QString path = folder + QLatin1Char('/') + pick.fileName;
+    const PrepareParams params = prepareParams(pick.booth);
+    PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
+    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(pick.fileName));
+    if (!p.ok) {
+        logUnreadable(pick.fileName, p.error);
+        queue_.removeFile(pick.fileName);
+        return {};
+    }
+    landing_ = p.landing;
+    startTile(p.tile, size, 0);
+
+    MosaicData& data = w_->mosaic();
+    ReplacementSettings rs;
+    rs.accuracy = value("RelaxBar", 80);
+    rs.flyPath = value("FlyBox", 3);
+    const Replacement r =
+        FindReplacement(p.tile, path, w_->pictures().sourcePicture, data.grid, data.cells.cellVisible, rs,
+                        data.placement, replacement_, w_->random());
+    w_->pictures().targetCellPicture = r.targetCellPicture;
+    target_ = QPoint(r.flyTargetX, r.flyTargetY);
+    path_.x1 = r.flyTargetX;
+    path_.y1 = r.flyTargetY;
+    path_.kind = r.flyPathKind;
+    path_.signX = r.flySignX;
+    path_.signY = r.flySignY;
+    targetSize_ = QSize(data.grid.cellWidth, data.grid.cellHeight);
+    return {true, pick.booth};
+}
+
+Prepared LiveController::PhotoFlyOut() {
+    MosaicData& data = w_->mosaic();
+    const MosaicGrid& g = data.grid;
+    const QSize size = startSize();
+    if (!size.isValid()) return {};
+    ++showCounter_;
+    MosaViewer* v = w_->viewer();
+    v->setFlyAlpha(255);
+    v->clearFly();
+    const int count = std::min(g.cellCount(), int(data.placement.size()) - 1);
+    const int entry = ChooseFlyOutEntry(
+        count,
+        [&](int k) {
+            const TPlaced& e = data.placement[std::size_t(k)];
+            return e.cell >= 1 && e.cell <= g.cellCount() &&
+                   data.cells.cellVisible[std::size_t(e.cell)] == 1 && !e.fileName.isEmpty() &&
+                   QFileInfo::exists(e.fileName);
+        },
+        [this](int n) { return w_->random().next(n); });
+    if (!entry) return {}; // no visible picture to fly out
+    const TPlaced& placed = data.placement[std::size_t(entry)];
+    const QString name = QFileInfo(placed.fileName).fileName();
+    const int row = queue_.findRow(name);
+    const bool booth = row && queue_.row(row).booth;
+    PrepareParams params = prepareParams(booth);
+    params.reduceAbove = 0;
+    const PreparedPicture p = PreparePicture(placed.fileName, params);
+    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(name));
+    if (row) queue_.countShow(row);
+    if (!p.ok) {
+        logUnreadable(name, p.error);
+        return {};
+    }
+    target_ = QPoint(g.cellColumn(placed.cell) * g.cellWidth, g.cellRow(placed.cell) * g.cellHeight);
+    path_.x0 = round((g.mosaicWidth - size.width()) / 2.0);
+    path_.y0 = round((g.mosaicHeight - size.height()) / 2.0);
+    path_.x1 = target_.x();
+    path_.y1 = target_.y();
+    path_.kind = pathKind();
+    path_.signX = w_->random().next(100) < 51 ? 1 : -1;
+    path_.signY = w_->random().next(100) < 51 ? 1 : -1;
+    path_.slow = checked("CBSlow");
+    startSize_ = size;
+    targetSize_ = QSize(g.cellWidth, g.cellHeight);
+    v->setFlyTile(p.tile);
+    v->setFlyRect(QRectF(target_, targetSize_));
+    return {true, booth};
+}
+
+Prepared LiveController::PhotoRebuild() {
+    MosaViewer* v = w_->viewer();
+    v->setFlyAlpha(0);
+    v->clearFly();
+    if (!startSize().isValid() || v->picture().isNull()) return {};
+    if (value("EngineBox", 0) == EngineFullyRandomized) return rebuildCell();
+    return rebuildBlock(value("RebuildBox", 0) + 1);
+}
+
+Prepared LiveController::rebuildBlock(int n) {
+    MosaicData& data = w_->mosaic();
+    const MosaicGrid& g = data.grid;
+    ComputationTables& work = w_->builder()->work();
+    const QImage& mask = w_->builder()->last().fittedMask;
+    const bool cut = value("TransparentBox", 0) == 1;
+
+    std::vector<QPoint> order;
+    for (int i = 0; i <= work.rebuildCount && i < MaxRebuildEntries; ++i)
+        order.emplace_back(work.rebuildOrder[std::size_t(i)].column, work.rebuildOrder[std::size_t(i)].row);
+    int pos = work.rebuildPos;
+    const BlockPick pick = NextRebuildBlock(order, pos, [&](QPoint o) {
+        return !cut || hasOpaquePixel(mask, QRect(o.x() * g.cellWidth, o.y() * g.cellHeight, n * g.cellWidth,
+                                                  n * g.cellHeight));
+    });
+    work.rebuildPos = pos;
+    if (pick.roundCompleted && value("SceneBox5", 0) == 1) sequence_->setInterludeDue();
+    if (!pick.found) return {}; // no block with an opaque pixel
+
+    const QSize size = startSize();
+    const QColor background = w_->viewer()->background();
+    QImage block(size, QImage::Format_RGB888);
+    block.fill(background);
+    {
+        QPainter painter(&block);
+        for (const BlockCell& bc : BlockCells(pick.origin, n, g.rows, size)) {
+            if (bc.cell < 1 || bc.cell > g.cellCount()) continue;
+            QString file;
+            for (int k = int(data.placement.size()) - 1; k >= 1; --k)
+                if (data.placement[std::size_t(k)].cell == bc.cell) {
+                    file = data.placement[std::size_t(k)].fileName;
+                    break;
+                }
+            if (file.isEmpty()) continue;
+            QImage picture = DecodeJpegAtLeast(file, bc.place.width(), bc.place.height());
+            if (picture.isNull()) continue; // drawn as background, like an empty cell
+            picture = CropViewToAspect(picture, g.cellAspect);
+            painter.drawImage(bc.place.topLeft(), picture.scaled(bc.place.size(), Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation));
+        }
+    }
+    landing_ = block;
+    QImage tile = block;
+    if (cut)
+        CutToSourceShape(tile, mask,
+                         QRect(pick.origin.x() * g.cellWidth, pick.origin.y() * g.cellHeight, n * g.cellWidth,
+                               n * g.cellHeight),
+                         background);
+    startTile(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), size, 0);
+    path_.kind = pathKind();
+    target_ = QPoint(pick.origin.x() * g.cellWidth, pick.origin.y() * g.cellHeight);
+    path_.x1 = target_.x();
+    path_.y1 = target_.y();
+    targetSize_ = QSize(n * g.cellWidth, n * g.cellHeight);
+    return {true, lastBooth_};
+}
+
+Prepared LiveController::rebuildCell() {
+    MosaicData& data = w_->mosaic();
+    const MosaicGrid& g = data.grid;
+    ComputationTables& work = w_->builder()->work();
+    const CellPick pick = NextRebuildCell(rebuildCursor_, work.randomOrderCount);
+    if (pick.roundCompleted) {
+        saveRoundPicture();
+        if (value("SceneBox5", 0) == 1) sequence_->setInterludeDue();
+    }
+    if (!pick.entry) return {};
+    TPlaced& entry = data.placement[std::size_t(pick.entry)];
+
+    ++showCounter_;
+    if (queue_.newestPicture() == 0) refillQueue();
+    const QString folder = w_->folders().initialFolder;
+    const PictureQueue::Pick queued = queue_.takeNext(PictureQueue::inFolder(folder));
+    if (!queued.found) return {};
+    lastBooth_ = queued.booth;
+    const QString path = folder + QLatin1Char('/') + queued.fileName;
+    const PrepareParams params = prepareParams(queued.booth);
+    PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
+    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(queued.fileName));
+    if (!p.ok) {
+        logUnreadable(queued.fileName, p.error);
+        queue_.removeFile(queued.fileName);
+        return {};
+    }
+    // The entry names the picture that really fills the cell, as the fly-out and saved lists expect.
+    entry.fileName = path;
+    landing_ = p.landing;
+    QImage tile = p.tile;
+    target_ = QPoint(entry.column * g.cellWidth, entry.row * g.cellHeight);
+    if (value("TransparentBox", 0) == 1)
+        CutToSourceShape(tile, w_->builder()->last().fittedMask,
+                         QRect(target_, QSize(g.cellWidth, g.cellHeight)), w_->viewer()->background());
+    startTile(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), params.startSize, 0);
+    path_.kind = pathKind();
+    path_.x1 = target_.x();
+    path_.y1 = target_.y();
+    targetSize_ = QSize(g.cellWidth, g.cellHeight);
+    return {true, queued.booth};
+}
+
+void LiveController::saveRoundPicture() {
+    const QString name = RoundPictureName(w_->folders().picturesFolder, QTime::currentTime());
+    QSaveFile file(name); // written aside and renamed: a reader never sees half a picture
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = file.errorString();
+    else if (!w_->viewer()->picture().save(&file, "JPG", 90))
+        error = QStringLiteral("the picture could not be encoded");
+    else if (!file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) w_->EventLogAppend(QStringLiteral("%1 was not saved (%2)").arg(name, error));
+}
+
+bool LiveController::flightStep(CycleKind kind, qint64 elapsed, qint64 duration) {
+    MosaViewer* v = w_->viewer();
+    if (kind == CycleKind::FlyOut) {
+        const FlyOutStep step = FlyOutTick(path_, startSize_, targetSize_, elapsed, duration);
+        if (step.location) v->setFlyRect(*step.location);
+        return step.finished;
+    }
+    const FlyInStep step = FlyInTick(path_, startSize_, targetSize_, elapsed, duration);
+    if (!step.land) {
+        if (step.location) v->setFlyRect(*step.location);
+        return false;
+    }
+    land();
+    return true;
+}
+
+void LiveController::land() {
+    MosaViewer* v = w_->viewer();
+    v->setFlyAlpha(0);
+    v->clearFly();
+    if (landing_.isNull() || targetSize_.isEmpty()) return;
+    QImage tile = ResizePicture(landing_, targetSize_.width(), targetSize_.height(), LinearFilter);
+    if (tile.format() != QImage::Format_RGB888) tile = tile.convertToFormat(QImage::Format_RGB888);
+    const BuiltMosaic& last = w_->builder()->last();
+    MixSettings mix = w_->builder()->settingsFromControls().composition.mix;
+    const bool rebuild = sequence_->currentKind() == CycleKind::Rebuild;
+    // The rebuild always composes, so its cut to the source's shape applies.
+    if ((rebuild || mix.mixes()) && !last.blurredSource.isNull() && !last.fittedMask.isNull())
+        ComposeTile(tile, target_.x(), target_.y(), last.blurredSource, last.fittedMask, mix);
+    v->drawIntoPicture(tile, target_);
+    landing_ = QImage();
+}
+
+} // namespace velmora

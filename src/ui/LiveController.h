@@ -1,0 +1,100 @@
+#pragma once
+// The live show in the window: wires the phase timeline, the booth intake and the picture queue
+// to the window's controls and signals, prepares each cycle's picture and moves the flying tile
+// over the viewer.
+
+#include "engine/Replacement.h"
+#include "live/FlightMath.h"
+#include "live/LiveSequence.h"
+#include "live/PicturePreparer.h"
+#include "live/PictureQueue.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QSet>
+#include <QSize>
+#include <memory>
+
+class QProgressBar;
+class QTimer;
+
+namespace velmora {
+
+class BoothIntake;
+class TForm1;
+
+class LiveController : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveController(TForm1* window);
+    ~LiveController() override;
+
+    LiveSequence* sequence() const { return sequence_; }
+    PictureQueue& queue() { return queue_; }
+    BoothIntake& intake() { return *intake_; }
+    QTimer* newTimer() const { return newTimer_; }
+    QTimer* waitTimer() const { return waitTimer_; }
+    int showCounter() const { return showCounter_; }
+    QPoint flyTarget() const { return target_; }
+
+    // Off: every picture is prepared on the UI thread when its cycle starts (for comparison).
+    void setBackgroundPreparation(bool on) { background_ = on; }
+
+    // The library's pictures in a new random order, when the show starts on an empty queue.
+    void refillQueue();
+
+private:
+    Prepared prepare(CycleKind kind);
+    Prepared PhotoFlyIn();
+    Prepared PhotoFlyOut();
+    Prepared PhotoRebuild();
+    Prepared rebuildBlock(int n);
+    Prepared rebuildCell();
+    bool flightStep(CycleKind kind, qint64 elapsed, qint64 duration);
+    void land();
+    void prefetch();
+    bool nextReady() const;
+    QString nextPath() const;
+    void CheckForNewImage();
+    void refreshIntakeSettings();
+    void startTile(const QImage& tile, QSize size, int alpha);
+    void saveRoundPicture();
+    void logUnreadable(const QString& name, const QString& reason);
+    void CBClearClick(bool checked);
+
+    PhaseSettings phaseSettings() const;
+    PrepareParams prepareParams(bool booth) const;
+    QSize startSize() const;
+    int value(const char* name, int fallback) const;
+    bool checked(const char* name) const { return value(name, 0) != 0; }
+    void gauge(const char* name, int value);
+    int pathKind();
+
+    TForm1* w_;
+    PictureQueue& queue_; // the window's
+    std::unique_ptr<BoothIntake> intake_;
+    PicturePreparer preparer_;
+    ReplacementContext replacement_;
+    LiveSequence* sequence_ = nullptr;
+    QTimer* newTimer_ = nullptr;
+    QTimer* waitTimer_ = nullptr;
+    QHash<QByteArray, QProgressBar*> gauges_;
+
+    bool background_ = true;
+    bool settingWaitBar_ = false;
+    int showCounter_ = 0;
+    int rebuildCursor_ = 0;
+    bool lastBooth_ = false;
+    QSet<QString> unreadableLogged_;
+
+    // The cycle in progress.
+    FlightPath path_;
+    QImage landing_;
+    QSize startSize_;
+    QSize targetSize_;
+    QPoint target_;
+};
+
+} // namespace velmora

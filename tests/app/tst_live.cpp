@@ -1,0 +1,198 @@
+#include "config/IniFile.h"
+#include "live/BoothIntake.h"
+#include "ui/EventLog.h"
+#include "ui/LiveController.h"
+#include "ui/MosaViewer.h"
+#include "ui/OperatorMessages.h"
+#include "ui/SettingsBinder.h"
+#include "ui/TForm1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+QImage Patches(int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = uchar(seed * 37 + x * 3);
+            row[3 * x + 1] = uchar(seed * 91 + y * 2);
+            row[3 * x + 2] = uchar(seed * 53 + (x ^ y));
+        }
+    }
+    return img;
+}
+
+// A data folder with a source picture, a small library and the settings naming them; the
+// window built on it with short phases, its mosaic initiated.
+struct Stage {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> window;
+    LiveController* live = nullptr;
+    QStringList told;
+
+    QString folder(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    Stage() {
+        messages::setSink([this](messages::Kind, const QString& text) {
+            told << text;
+            return true;
+        });
+        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
+            QDir().mkpath(folder(f));
+        Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        for (int i = 1; i <= 12; ++i)
+            Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
+        IniFile ini;
+        const QString s = QStringLiteral("Settings");
+        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
+        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
+        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
+        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
+        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
+        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
+        ini.save(folder("Settings") + "/Velmora.ini");
+
+        window = std::make_unique<TForm1>(dir.path());
+        live = window->findChild<LiveController*>();
+        TForm1* w = window.get();
+        SetControlValue(w, "CellSpin", 24);
+        SetControlValue(w, "AmountSpin", 16);
+        for (auto [name, value] : {std::pair{"BlendBar", 1},
+                                   {"ShowBar", 0},
+                                   {"BoothBar", 0},
+                                   {"FlyBar", 1},
+                                   {"SleepBar", 0},
+                                   {"FrameBox", 50},
+                                   {"BlendBar2", 0},
+                                   {"ColBar2", 0}})
+            SetControlValue(w, name, value);
+        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+    }
+    ~Stage() { messages::setSink({}); }
+
+    void start() { window->StartProcess(window->findChild<QObject*>(QStringLiteral("StartBtn"))); }
+    int logged(const QString& part) const {
+        int n = 0;
+        for (int r = 1; r <= window->eventLog()->eventCount(); ++r)
+            n += window->eventLog()->entry(r).text.contains(part);
+        return n;
+    }
+};
+
+// The rectangle holding every pixel that differs between a and b; empty when none does.
+QRect Changed(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    QRect r;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (p[col] != q[col]) r |= QRect(col, row, 1, 1);
+    }
+    return r;
+}
+
+} // namespace
+
+class TestLive : public QObject {
+    Q_OBJECT
+private slots:
+    void cycleLandsOnePictureInOneCell() {
+        Stage s;
+        QVERIFY(s.live);
+        const MosaicGrid& g = s.window->mosaic().grid;
+        QVERIFY(g.cellCount() > 1);
+        const QImage before = s.window->viewer()->picture();
+        QVERIFY(!before.isNull());
+        QCOMPARE(s.live->queue().newestPicture(), 12);
+
+        QSignalSpy landed(s.live->sequence(), &LiveSequence::landed);
+        s.start();
+        QVERIFY(s.live->sequence()->cycleBusy());
+        QCOMPARE(s.window->viewer()->flyAlpha(), 0); // prepared, not yet blended in
+        QVERIFY(landed.wait(8000));
+        const QRect cell(s.live->flyTarget(), QSize(g.cellWidth, g.cellHeight));
+        const QRect changed = Changed(before, s.window->viewer()->picture());
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(cell.contains(changed), qPrintable(QStringLiteral("changed %1,%2 %3x%4")
+                                                        .arg(changed.x())
+                                                        .arg(changed.y())
+                                                        .arg(changed.width())
+                                                        .arg(changed.height())));
+        // The shown picture went to the end of the queue with one show counted.
+        const PictureQueue& q = s.live->queue();
+        QCOMPARE(q.row(q.newestPicture()).shown, 1);
+        QVERIFY(s.window->viewer()->flyTile().isNull());
+        // Running: the pause follows, and after it the next cycle.
+        QVERIFY(landed.wait(8000));
+        QCOMPARE(s.live->showCounter(), 2);
+    }
+
+    void boothPictureFliesInAfterTheCurrentCycle() {
+        Stage s;
+        SetControlValue(s.window.get(), "SleepBar", 2);
+        s.start();
+        Patches(640, 480, 99).save(s.folder("Booth") + "/guest.jpg", "JPG", 90);
+        // Taken in by the poll and its one-second wait, then shown after the running pause.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(s.folder("Library") + "/guest.jpg"), 10000);
+        QVERIFY(!QFile::exists(s.folder("Booth") + "/guest.jpg"));
+        const PictureQueue& q = s.live->queue();
+        QTRY_VERIFY_WITH_TIMEOUT(q.findRow("guest.jpg") && q.row(q.findRow("guest.jpg")).shown == 1, 10000);
+        QVERIFY(q.row(q.findRow("guest.jpg")).booth);
+        QCOMPARE(s.logged("guest.jpg"), 1);
+    }
+
+    void unreadablePictureEndsItsCycleCleanly() {
+        Stage s;
+        QFile bad(s.folder("Library") + "/broken.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000ffd9")); // no frame
+        bad.close();
+        s.live->queue().insertBoothPicture("broken.jpg");
+
+        QSignalSpy landed(s.live->sequence(), &LiveSequence::landed);
+        s.start();
+        QVERIFY(!s.live->sequence()->cycleBusy());
+        QVERIFY(s.live->sequence()->sleepTimer()->isActive());
+        QCOMPARE(s.logged("broken.jpg"), 1);
+        QCOMPARE(s.live->queue().findRow("broken.jpg"), 0);
+        // The show goes on with the next picture.
+        QVERIFY(landed.wait(8000));
+        QCOMPARE(s.logged("broken.jpg"), 1);
+    }
+
+    void resetStopsEverything() {
+        Stage s;
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(s.live->sequence()->flyTimer()->isActive(), 8000);
+        s.window->ResetViewer();
+        LiveSequence* seq = s.live->sequence();
+        QVERIFY(!seq->anyPhaseTimerActive());
+        QVERIFY(!seq->comTimer()->isActive());
+        QVERIFY(!seq->fpsTimer()->isActive());
+        QVERIFY(!s.live->newTimer()->isActive());
+        QVERIFY(!s.live->waitTimer()->isActive());
+        QVERIFY(!seq->cycleBusy());
+        QCOMPARE(s.window->viewer()->flyAlpha(), 0);
+        QVERIFY(!s.window->flags().dynamicsRunning);
+        QTest::qWait(300);
+        QVERIFY(!seq->anyPhaseTimerActive());
+    }
+};
+
+QTEST_MAIN(TestLive)
+#include "tst_live.moc"
