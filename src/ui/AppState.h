@@ -13,6 +13,7 @@ struct AppFlags {
     bool autoRebuilding = false;
     bool dynamicsRunning = false;
     bool sourceHasAlpha = false;
+    bool preparingPicture = false; // a fly-in is being prepared: a new cell frame waits
     bool acceptSnapshots = true;
     bool reverseFlying = false;
     int currentSourceIndex = 0;

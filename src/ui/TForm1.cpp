@@ -3,7 +3,9 @@
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
+#include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
+#include "ui/FramesPanel.h"
 #include "ui/Labels.h"
 #include "ui/LanguageApplier.h"
 #include "ui/LanguageMenu.h"
@@ -112,6 +114,8 @@ void TForm1::buildWindow() {
     new LiveController(this);
     new ViewerWindowControl(this);
     new WindowCommands(this);
+    new CorrectionsPanel(this);
+    new FramesPanel(this);
     new SourcesPanel(this);
     resize(1280, 800);
 
@@ -285,6 +289,7 @@ void TForm1::AnalyzeAndInitiate(QObject* sender) {
     try {
         finished = builder_->initiate();
         if (finished) {
+            findChild<FramesPanel*>()->BuildCellFrame();
             UpdateLabels(this, texts_);
             if (flags_.autoRebuilding) AutoStartNewMosaic();
             if (sender == initBtn) emit mosaicShown();

@@ -1,6 +1,7 @@
 #include "ui/panels/FramesPage.h"
 
 #include "ui/panels/PanelKit.h"
+#include "ui/panels/PicturePreview.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,12 +27,23 @@ FramesPage::FramesPage(QWidget* parent) : QWidget(parent) {
     choice->addStretch();
     layout->addLayout(choice);
 
-    layout->addWidget(kit::label(this, "Label53", QStringLiteral("Photo frames")));
-    layout->addWidget(kit::thumbnails(this, "MultiFrame", QSize(150, 150)), 1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* frames = new QVBoxLayout;
+    frames->addWidget(kit::label(this, "Label53", QStringLiteral("Photo frames")));
+    frames->addWidget(kit::thumbnails(this, "MultiFrame", QSize(150, 150)), 1);
     auto* note = kit::label(
         this, "Label54", QStringLiteral("Photo frames must be square and inside must be made transparent"));
     note->setWordWrap(true);
-    layout->addWidget(note);
+    frames->addWidget(note);
+    row->addLayout(frames, 1);
+
+    // How a flying tile looks in the chosen frame.
+    auto* preview = new PicturePreview(this, "FramePreview");
+    preview->setFrameShape(QFrame::NoFrame);
+    preview->setFixedSize(320, 240);
+    row->addWidget(preview, 0, Qt::AlignTop);
+    layout->addLayout(row, 1);
 }
 
 } // namespace velmora
