@@ -101,8 +101,9 @@ QWidget* WindowLayout::logPage(EventLog* log) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setColumnWidth(0, 80);
-    grid->setColumnWidth(1, 810);
+    // Wide enough for the date line at the top, the longest month's name included.
+    grid->setColumnWidth(0,
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral(" 30-September-2000 ")) + 16);
     grid->horizontalHeader()->setStretchLastSection(true);
     connect(log, &EventLog::appended, grid, [grid, log](int row) {
         const QModelIndex last = log->index(row, 0);

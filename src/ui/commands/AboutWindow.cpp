@@ -31,7 +31,7 @@ void drawTiles(QPainter& p) {
             if (v[r][c])
                 colour = QColor::fromHsv(int(30 + (h >> 27)), 200, 250);
             else
-                colour = QColor::fromHsv(int(200 + ((h >> 24) % 70)), 110, int(90 + ((h >> 16) % 60)));
+                colour = QColor::fromHsv(int(200 + ((h >> 24) % 70)), 100, int(70 + ((h >> 16) % 40)));
             QPainterPath path;
             path.addRoundedRect(QRectF(left + c * (tile + gap), top + r * (tile + gap), tile, tile), 3, 3);
             p.fillPath(path, colour);

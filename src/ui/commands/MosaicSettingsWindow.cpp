@@ -58,11 +58,12 @@ FloatingPanelWindow* MosaicSettingsWindow::ShowAdmin() {
     QWidget* p = panel();
     if (!p) return nullptr;
     returnPanel();
-    // Parented to the main window so the controls stay reachable by name while they float.
-    const QSize size = p->size().expandedTo(p->sizeHint()).expandedTo(p->minimumSizeHint());
+    // The panel's own size, not that of the hidden page it was stretched over.
+    const QSize size = p->sizeHint().expandedTo(p->minimumSizeHint());
     if (floating_) {
         floating_->setFixedSize(size);
     } else {
+        // Parented to the main window so the controls stay reachable by name while they float.
         floating_ = new FloatingPanelWindow(window_);
         connect(floating_, &FloatingPanelWindow::closing, this, &MosaicSettingsWindow::CloseEmptyForm);
         floating_->setFixedSize(size);

@@ -1,5 +1,6 @@
 #include "ui/commands/WindowCommands.h"
 
+#include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
 #include "ui/commands/AboutWindow.h"
 #include "ui/commands/HelpCommand.h"
@@ -15,6 +16,8 @@ WindowCommands::WindowCommands(TForm1* window)
       help_(new HelpCommand(window)), skin_(new SkinCommand(window)),
       mosaicSettings_(new MosaicSettingsWindow(window)), locations_(new LocationsCommand(window)) {
     setObjectName(QStringLiteral("WindowCommands"));
+    // A language gives the date panel its caption; the date itself comes back at once, not at the next tick.
+    connect(window, &TForm1::languageChanged, window->statusPanels(), &StatusBarPanels::refreshDate);
 }
 
 } // namespace velmora
