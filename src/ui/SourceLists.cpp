@@ -75,6 +75,9 @@ SourceLists::SourceLists(QWidget* root) : QObject(root), root_(root) {
             palette.setColor(QPalette::HighlightedText, Qt::white);
             l->setPalette(palette);
         }
+    // The plain lists take the skin's button face, and follow it when the skin changes.
+    for (const char* name : {"SourceBox", "VideoBox"})
+        if (QListWidget* l = list(name)) l->viewport()->setBackgroundRole(QPalette::Button);
     // Two boxes stand for one setting: each follows the other.
     auto* mute = root_->findChild<QCheckBox*>(QStringLiteral("CBMute"));
     auto* mute2 = root_->findChild<QCheckBox*>(QStringLiteral("CBMute2"));

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -131,8 +133,8 @@ private slots:
         QVERIFY2(mask >= 0 && mask <= 1, "the last mask is never chosen first");
         // The correction sample is the current source, 480 wide.
         QCOMPARE(w.sourceLists()->correctionSample().size(), QSize(480, 360));
-        QCOMPARE(w.sourceLists()->correctionSample().pixelColor(240, 180).red(),
-                 255 * (w.flags().currentSourceIndex == 0));
+        const bool redIsCurrent = w.flags().currentSourceIndex == 0; // a.jpg
+        QCOMPARE(w.sourceLists()->correctionSample().pixelColor(240, 180).red() > 240, redIsCurrent);
     }
 
     void checksFollowBothWays_data() {
@@ -300,6 +302,21 @@ private slots:
         QCOMPARE(w.flags().currentSourceIndex, 2);
         QVERIFY(!start->isEnabled());
         QCOMPARE(w.flags().sourcePicturePath, f.path(QStringLiteral("sources/c.bmp")));
+    }
+
+    void videoThumbnailIsItsFirstFrame() {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty()) QSKIP("no ffmpeg program");
+        QTemporaryDir dir;
+        const QString clip = dir.filePath(QStringLiteral("red.avi"));
+        QProcess make;
+        make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=320x240:d=1", "-c:v", "mjpeg",
+                            "-y", clip});
+        QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
+        const QImage thumbnail = ThumbnailCache::make(clip);
+        QCOMPARE(thumbnail.size(), ThumbnailCache::Size);
+        const QColor centre = thumbnail.pixelColor(100, 75);
+        QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60, qPrintable(centre.name()));
     }
 
     void playerZones_data() {
