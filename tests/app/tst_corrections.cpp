@@ -118,6 +118,7 @@ private slots:
     void frameFollowsMaskBoxAndStartSize();
     void initiateBuildsTheFrame();
     void photoFrameWarnings();
+    void writesScreensForLooking();
 };
 
 // The preview shows the sample with the six settings, whatever the two check boxes say;
@@ -299,6 +300,28 @@ void TestCorrections::photoFrameWarnings() {
     QCOMPARE(shown.size(), s.frames()->FrameBitmap().size());
     QCOMPARE(At(shown, 0, 0), At(s.frames()->FrameBitmap(), 0, 0));
     QVERIFY(At(shown, shown.width() / 2, shown.height() / 2) != qRgb(255, 255, 255)); // the sample inside
+}
+
+// The two tabs on a real data folder, for a person to look at: VELMORA_SCREENS=<data dir>:<out dir>.
+void TestCorrections::writesScreensForLooking() {
+    const QStringList dirs = qEnvironmentVariable("VELMORA_SCREENS").split(QLatin1Char(':'));
+    if (dirs.size() != 2) QSKIP("set VELMORA_SCREENS to <data dir>:<out dir> to write screenshots");
+    messages::setSink([](messages::Kind, const QString&) { return true; });
+    TForm1 w(dirs.at(0));
+    w.resize(1280, 800);
+    w.show();
+    w.AnalyzeAndInitiate(w.findChild<QObject*>(QStringLiteral("InitBtn")));
+    SetControlValue(&w, "MaskBox", qEnvironmentVariableIntValue("VELMORA_MASK"));
+    SetControlValue(&w, "SaturationBar", 40);
+    SetControlValue(&w, "BrightBar", 10);
+    auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl3"));
+    for (const char* tab : {"TabCol", "TabFrame"}) {
+        pages->setCurrentWidget(w.findChild<QWidget*>(QLatin1String(tab)));
+        QTest::qWait(200);
+        QVERIFY(w.grab().save(dirs.at(1) + QStringLiteral("/%1.png").arg(QLatin1String(tab))));
+    }
+    QVERIFY(w.findChild<FramesPanel*>()->FrameBitmap().save(dirs.at(1) + QStringLiteral("/FrameBitmap.png")));
+    messages::setSink({});
 }
 
 QTEST_MAIN(TestCorrections)
