@@ -151,6 +151,9 @@ void BoothIntake::tick() {
         log(QStringLiteral("%1 is not a readable picture (%2); it stays in the booth folder")
                 .arg(name, c.reason));
         holdBack(name, 0);
+        // Held as it was checked: a file finished just after the check must count as changed.
+        held_[name].size = c.size;
+        held_[name].modified = c.modified;
         backToIdle();
         return;
     }
