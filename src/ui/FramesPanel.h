@@ -22,6 +22,8 @@ public:
     const QImage& FrameBitmap() const { return frame_.frameBitmap; }
     int FrameBorder() const { return frame_.frameBorder; }
     const CellFrame& cellFrame() const { return frame_; }
+    // What a fly-in draws its picture into: null when the tile flies unframed.
+    QImage frameForTile() const { return frame_.frameBorder > 0 ? frame_.frameBitmap : QImage(); }
 
     // Rebuilds the frame at the start size the mosaic and StartSizeBar give now.
     void BuildCellFrame();

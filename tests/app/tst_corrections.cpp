@@ -285,6 +285,7 @@ void TestCorrections::photoFrameWarnings() {
     QCOMPARE(s.told.size(), 1); // not again at every build of the evening
     QCOMPARE(s.frames()->FrameBorder(), 0);
     QCOMPARE(s.frames()->cellFrame().problem, PhotoFrameProblem::NoTransparentInside);
+    QVERIFY(s.frames()->frameForTile().isNull()); // the tile flies unframed
     const QImage& white = s.frames()->FrameBitmap();
     QCOMPARE(At(white, 0, 0), qRgb(255, 255, 255));
     QCOMPARE(At(white, white.width() - 1, white.height() - 1), qRgb(255, 255, 255));
