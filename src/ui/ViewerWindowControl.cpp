@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPushButton>
@@ -56,6 +57,8 @@ ViewerWindowControl::ViewerWindowControl(TForm1* window) : QObject(window), wind
         if (viewerDetached_) setShowCaption();
     });
 
+    window->installEventFilter(this); // the window's first showing paints the viewer's home
+
     colorDlg_ = new QColorDialog(window);
     colorDlg_->setObjectName(QStringLiteral("ColorDlg"));
     colorDlg_->setOption(QColorDialog::DontUseNativeDialog);
@@ -65,6 +68,22 @@ ViewerWindowControl::ViewerWindowControl(TForm1* window) : QObject(window), wind
 ViewerWindowControl::~ViewerWindowControl() {
     // The window is going: a viewer still detached goes with its own window.
     delete viewerWindow_.data();
+}
+
+bool ViewerWindowControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        window_->removeEventFilter(this);
+        auto* panel = child<QWidget>(window_, "ViewerPanel");
+        auto* back = child<ColourSwatch>(window_, "BackCol");
+        if (panel && back) {
+            // Shown while the viewer is detached; keeps this colour whatever is chosen later.
+            QPalette palette = panel->palette();
+            palette.setColor(QPalette::Window, back->colour());
+            panel->setPalette(palette);
+            panel->setAutoFillBackground(true);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ViewerWindowControl::setShowCaption() {
@@ -89,6 +108,7 @@ void ViewerWindowControl::DetachViewer() {
         return;
     }
     ViewerFormCreate();
+    normalGeometry_ = QRect();
     viewerWindow_->dock(window_->viewer());
     viewerWindow_->show();
     viewerDetached_ = true;
@@ -127,10 +147,17 @@ void ViewerWindowControl::SetViewerWindow_2() {
     if (form->windowFlags().testFlag(Qt::FramelessWindowHint) != borderless)
         form->setWindowFlag(Qt::FramelessWindowHint, borderless); // hides the window until shown again
     // Full screen rather than maximised: on Linux a maximised window keeps the desktop's panels.
-    if (checked(window_, "CBFull"))
+    // The screen's geometry is also set by hand, for window managers that ignore the request.
+    if (checked(window_, "CBFull")) {
+        if (!form->isFullScreen()) normalGeometry_ = form->geometry();
+        QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+        if (screen) form->setGeometry(screen->geometry());
         form->showFullScreen();
-    else
+    } else {
+        const bool wasFull = form->isFullScreen();
         form->showNormal();
+        if (wasFull && normalGeometry_.isValid()) form->setGeometry(normalGeometry_);
+    }
 }
 
 void ViewerWindowControl::ShowOnEventScreen(bool fullScreen) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 class QColor;
@@ -37,6 +38,9 @@ public:
     // borderless and full screen on a screen other than the main window's when there is one.
     void ShowOnEventScreen(bool fullScreen);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ViewerFormCreate();
     void CloseScreenForm();
@@ -47,6 +51,7 @@ private:
     TForm1* window_;
     bool viewerDetached_ = false;
     QPointer<ViewerForm> viewerWindow_;
+    QRect normalGeometry_; // the viewer window's place before it went full screen
     QColorDialog* colorDlg_ = nullptr;
 };
 

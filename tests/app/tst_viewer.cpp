@@ -108,8 +108,10 @@ private slots:
         QVERIFY(form->isFullScreen());
         QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(form->isVisible());
+        QCOMPARE(form->geometry(), form->screen()->geometry());
         box("CBFull")->click();
         QVERIFY(!form->isFullScreen());
+        QCOMPARE(form->size(), client);
 
         QPointer<ViewerForm> gone = form;
         showBtn()->click();
@@ -163,6 +165,8 @@ private slots:
         QFETCH(QString, logged);
         auto* back = w_->findChild<ColourSwatch*>(QStringLiteral("BackCol"));
         auto* dialog = w_->findChild<QColorDialog*>(QStringLiteral("ColorDlg"));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w_.get(), &activate);
         const int entries = w_->eventLog()->eventCount();
 
         QTest::mousePress(back, Qt::LeftButton);
@@ -183,6 +187,7 @@ private slots:
         QCOMPARE(back->colour(), colour);
         QCOMPARE(w_->viewer()->background(), colour);
         QCOMPARE(w_->viewer()->comViewer()->palette().color(QPalette::Window), colour);
+        QCOMPARE(viewerPanel()->palette().color(QPalette::Window), QColor(Qt::black)); // its start-up colour
     }
 
     void stayOnTop() {
