@@ -13,9 +13,8 @@ ImageListModel::ImageListModel(QObject* parent)
     : QAbstractTableModel(parent), titles_{QStringLiteral("Nr"), QStringLiteral("File name"),
                                            QStringLiteral("Shown"), QStringLiteral("Booth")} {}
 
-ImageListModel::~ImageListModel() {
-    if (queue_) queue_->setOnChanged({});
-}
+// The window's queue dies before the widgets that own this model: it is not touched here.
+ImageListModel::~ImageListModel() = default;
 
 void ImageListModel::setQueue(PictureQueue* queue) {
     if (queue_) queue_->setOnChanged({});
