@@ -114,9 +114,9 @@ void TForm1::buildWindow() {
     new LiveController(this);
     new ViewerWindowControl(this);
     new WindowCommands(this);
+    new SourcesPanel(this);
     new CorrectionsPanel(this);
     new FramesPanel(this);
-    new SourcesPanel(this);
     resize(1280, 800);
 
     clockTimer_ = new QTimer(this);
