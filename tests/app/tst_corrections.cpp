@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include "TestPictures.h"
+
 #include <QTest>
 #include <memory>
 
@@ -23,18 +25,7 @@ using namespace velmora;
 
 namespace {
 
-QImage Patches(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y) {
-        uchar* row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = uchar(seed * 37 + x * 3);
-            row[3 * x + 1] = uchar(seed * 91 + y * 2);
-            row[3 * x + 2] = uchar(seed * 53 + (x ^ y));
-        }
-    }
-    return img;
-}
+using testing::Patches;
 
 // An opaque border around a fully transparent inside that starts at x = inside.
 QImage PhotoFramePicture(int w, int h, int inside, bool withAlpha = true) {
