@@ -2,6 +2,7 @@
 // Small pictures whose every pixel differs from its neighbours, so a wrong copy or offset shows.
 
 #include <QImage>
+#include <QRandomGenerator>
 
 namespace velmora::testing {
 
@@ -16,6 +17,18 @@ inline QImage Patches(int w, int h, int seed) {
         }
     }
     return img;
+}
+
+// Opaque random colours, the same for the same seed.
+inline QImage noise(QSize size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
 }
 
 } // namespace velmora::testing

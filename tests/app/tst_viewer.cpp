@@ -12,22 +12,15 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include "TestPictures.h"
+
 #include <QTest>
 
 using namespace velmora;
 
 namespace {
 
-QImage noise(QSize size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
-    return image;
-}
+using testing::noise;
 
 // The rectangle holding every pixel where two pictures of one size differ.
 QRect differing(const QImage& a, const QImage& b) {

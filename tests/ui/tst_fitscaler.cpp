@@ -1,6 +1,8 @@
 #include "ui/FitScaler.h"
 
 #include <QRandomGenerator>
+#include "TestPictures.h"
+
 #include <QTest>
 
 using velmora::FitScaler;
@@ -15,16 +17,7 @@ QImage greyRow(std::initializer_list<int> levels) {
     return image;
 }
 
-QImage noise(QSize size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
-    return image;
-}
+using testing::noise;
 
 } // namespace
 
