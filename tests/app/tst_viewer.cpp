@@ -20,7 +20,7 @@ using namespace velmora;
 
 namespace {
 
-using testing::noise;
+using velmora::testing::noise;
 
 // The rectangle holding every pixel where two pictures of one size differ.
 QRect differing(const QImage& a, const QImage& b) {

@@ -17,7 +17,7 @@ QImage greyRow(std::initializer_list<int> levels) {
     return image;
 }
 
-using testing::noise;
+using velmora::testing::noise;
 
 } // namespace
 
