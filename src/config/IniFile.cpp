@@ -145,6 +145,18 @@ bool IniFile::hasKey(const QString& section, const QString& key) const {
     return findKey(section, key) >= 0;
 }
 
+QStringList IniFile::keys(const QString& section) const {
+    QStringList found;
+    bool inSection = false;
+    for (const Line& line : lines_) {
+        if (line.kind == Kind::Section)
+            inSection = line.name.compare(section, Qt::CaseInsensitive) == 0;
+        else if (inSection && line.kind == Kind::Key && !found.contains(line.name, Qt::CaseInsensitive))
+            found << line.name;
+    }
+    return found;
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const auto v = rawValue(section, key);
     return v ? v->left(MaxStringLength) : def;

@@ -3,6 +3,7 @@
 // line the program does not own (comments, unknown keys, junk) kept as it stands on rewrite.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     double readReal(const QString& section, const QString& key, double def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
     bool hasKey(const QString& section, const QString& key) const;
+    // The keys of a section in file order, each once (a repeated key reads as its first line).
+    QStringList keys(const QString& section) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);

@@ -57,6 +57,18 @@ void InterfaceTexts::setText(int n, const QString& value) {
     if (k >= 0 && k < UpdateTextCount) updateTexts_[size_t(k)] = value;
 }
 
+QString InterfaceTexts::caption(const QString& controlName) const {
+    return captions_.value(controlName.toLower());
+}
+
+void InterfaceTexts::setCaption(const QString& controlName, const QString& value) {
+    if (controlName.isEmpty()) return;
+    if (value.isEmpty())
+        captions_.remove(controlName.toLower());
+    else
+        captions_.insert(controlName.toLower(), value);
+}
+
 std::optional<InterfaceTexts> ReadLanguageFile(const QString& path) {
     // IniFile reads an unreadable file as empty; that must not pass for a language of blank texts.
     QFile probe(path);
@@ -69,6 +81,9 @@ std::optional<InterfaceTexts> ReadLanguageFile(const QString& path) {
     for (int n = 1; n <= InterfaceTexts::Count; ++n)
         texts.setText(n, ini.readString(section, QString::number(n)));
     pad(texts);
+    const QString captions = QStringLiteral("Captions");
+    for (const QString& name : ini.keys(captions))
+        texts.setCaption(name, ini.readString(captions, name));
     return texts;
 }
 

@@ -2,6 +2,7 @@
 // The pure side of the language files: reading the 350 interface texts, listing the languages
 // beside the program and building the item lists of the combo boxes. No widgets here.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -25,14 +26,22 @@ public:
     // Sets text n (ignored outside 1..350); texts 250..274 also set the update-dialog table.
     void setText(int n, const QString& value);
 
+    // The caption of a control that no numbered text names, from section "Captions" keyed by the
+    // control's name, matched without regard to case like every INI key. Empty when not given.
+    QString caption(const QString& controlName) const;
+    // An empty value removes the entry, so a blank line in a file never blanks a control.
+    void setCaption(const QString& controlName, const QString& value);
+    bool hasCaptions() const { return !captions_.isEmpty(); }
+
 private:
     std::array<QString, Count> texts_;
     std::array<QString, UpdateTextCount> updateTexts_;
+    QHash<QString, QString> captions_; // keys folded to lower case
 };
 
 // Reads section "Interface", keys 1..350 (a missing key gives an empty text), then pads the texts
-// that sit in tight captions. nullopt when the file does not exist or cannot be opened, so the
-// caller can warn and keep the captions it shows.
+// that sit in tight captions; then the optional section "Captions". nullopt when the file does not exist or
+// cannot be opened, so the caller can warn and keep the captions it shows.
 std::optional<InterfaceTexts> ReadLanguageFile(const QString& path);
 
 // The language names ("*.lan" files without their extension) of a folder, sorted without regard

@@ -37,6 +37,12 @@ void EventLog::setHeaders(const QString& timeTitle, const QString& textTitle) {
     if (!entries_.isEmpty()) emit dataChanged(index(0, 0), index(int(entries_.size()) - 1, 1));
 }
 
+void EventLog::setTitles(const QString& timeTitle, const QString& textTitle) {
+    headers_[0] = timeTitle;
+    headers_[1] = textTitle;
+    emit headerDataChanged(Qt::Horizontal, 0, 1);
+}
+
 void EventLog::writeStartLines(const QString& startText, const QDateTime& now) {
     // The two start-up loads have left two rows; pad in case a start ran without them.
     while (entries_.size() < 2) {

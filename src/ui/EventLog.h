@@ -22,6 +22,8 @@ public:
     void append(const QString& text, const QDateTime& now = QDateTime::currentDateTime());
     // Sets the two header titles; like the grid it stands for, this empties every cell but keeps the rows.
     void setHeaders(const QString& timeTitle, const QString& textTitle);
+    // The titles alone, for a language chosen while the log runs: its lines stay.
+    void setTitles(const QString& timeTitle, const QString& textTitle);
     // After the headers were set: the row before the last shows the date alone, the last the start line.
     void writeStartLines(const QString& startText, const QDateTime& now = QDateTime::currentDateTime());
 

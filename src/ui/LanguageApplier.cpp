@@ -1,6 +1,7 @@
 #include "ui/LanguageApplier.h"
 
 #include "config/LanguageFile.h"
+#include "ui/EventLog.h"
 #include "ui/Labels.h"
 
 #include <QAbstractButton>
@@ -9,9 +10,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 namespace velmora {
 
@@ -139,6 +144,59 @@ void setCaption(QObject* o, const QString& text) {
         widget->setWindowTitle(text); // a panel: the floating settings window takes its caption from here
 }
 
+// What setCaption would change, read back, so a control can be given its design caption again.
+std::optional<QString> currentCaption(QObject* o) {
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+        if (auto* stack = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                return tabs->tabText(tabs->indexOf(w));
+    }
+    if (auto* label = qobject_cast<QLabel*>(o)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(o)) return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(o)) return group->title();
+    if (auto* menu = qobject_cast<QMenu*>(o)) return menu->title();
+    if (auto* action = qobject_cast<QAction*>(o)) return action->text();
+    return std::nullopt; // lists, sliders, plain panels: nothing a caption could name
+}
+
+// A translation written without blanks takes those of the design caption, which keep captions
+// clear of check boxes and tab edges; one written with blanks (quoted in the file) keeps its own.
+QString padLike(const QString& design, const QString& text) {
+    qsizetype lead = 0;
+    while (lead < design.size() && design.at(lead) == u' ')
+        ++lead;
+    qsizetype trail = 0;
+    while (trail < design.size() - lead && design.at(design.size() - 1 - trail) == u' ')
+        ++trail;
+    QString out = text;
+    if (!out.startsWith(u' ')) out.prepend(QString(lead, u' '));
+    if (!out.endsWith(u' ')) out.append(QString(trail, u' '));
+    return out;
+}
+
+constexpr char DesignCaption[] = "velmoraDesignCaption";
+
+// Controls without a numbered text: the language's [Captions] entry, else the design caption,
+// which is remembered the first time an entry replaces it so a later language can bring it back.
+void applyNamedCaptions(QWidget* root, const InterfaceTexts& texts) {
+    static const QStringList names = NumberedCaptionNames();
+    static const QSet<QString> numbered(names.begin(), names.end());
+    for (QObject* o : root->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.isEmpty() || numbered.contains(name)) continue;
+        const QString wanted = texts.caption(name);
+        QVariant design = o->property(DesignCaption);
+        if (wanted.isEmpty() && !design.isValid()) continue;
+        if (!design.isValid()) {
+            const std::optional<QString> current = currentCaption(o);
+            if (!current) continue;
+            design = *current;
+            o->setProperty(DesignCaption, design);
+        }
+        setCaption(o, wanted.isEmpty() ? design.toString() : padLike(design.toString(), wanted));
+    }
+}
+
 void applyOne(QWidget* root, const char* name, const QString& text) {
     const QString objectName = QLatin1String(name);
     QList<QObject*> targets = root->findChildren<QObject*>(objectName);
@@ -163,8 +221,19 @@ void refill(QComboBox* box, const QStringList& items, bool keepIndex) {
 
 } // namespace
 
+QStringList NumberedCaptionNames() {
+    QStringList names;
+    for (const Caption& c : Captions)
+        if (c.name && !names.contains(QLatin1String(c.name))) names << QLatin1String(c.name);
+    return names;
+}
+
 void ApplyCaptions(QWidget* root, const InterfaceTexts& texts) {
-    if (!root || texts.isEmpty()) return;
+    if (!root) return;
+    if (texts.isEmpty()) {
+        applyNamedCaptions(root, texts);
+        return;
+    }
     for (const Caption& c : Captions) {
         const QString& text = texts.text(c.text);
         if (!c.name)
@@ -174,6 +243,11 @@ void ApplyCaptions(QWidget* root, const InterfaceTexts& texts) {
         else
             applyOne(root, c.name, text);
     }
+    applyNamedCaptions(root, texts);
+    // The log's titles; unlike at start-up its lines are kept.
+    if (auto* grid = root->findChild<QTableView*>(QStringLiteral("EventGrid")))
+        if (auto* log = qobject_cast<EventLog*>(grid->model()))
+            log->setTitles(QLatin1Char(' ') + texts.text(144), QLatin1Char(' ') + texts.text(145));
     // The formatted labels just got their bare words; give them their values back.
     UpdateLabels(root, texts);
     UpdateCorrectionLabels(root, texts);
@@ -190,6 +264,13 @@ void RefillLists(QWidget* root, const InterfaceTexts& texts) {
                                          "SceneBox4", "SceneBox5", "SceneBox6"};
     for (int i = 0; i < 6; ++i)
         refill(box(scenes[i]), SceneItems(texts, i + 1), false);
+    // The variant box offers the same choices as the last scenario box; its words follow the
+    // language too, but in place: its choice is a setting and must not be reset or re-run.
+    if (QComboBox* variant = box("TransparentBox")) {
+        const QStringList words = SceneItems(texts, 6);
+        for (int i = 0; i < variant->count() && i < words.size(); ++i)
+            variant->setItemText(i, words.at(i));
+    }
 }
 
 } // namespace velmora

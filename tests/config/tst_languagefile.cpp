@@ -59,6 +59,8 @@ private slots:
     void readAndPad();
     void missingOrUnreadableFile();
     void updateTextsAndRange();
+    void captionsSection_data();
+    void captionsSection();
     void itemLists_data();
     void itemLists();
     void dynamicItems_data();
@@ -149,6 +151,52 @@ void TestLanguageFile::updateTextsAndRange() {
     for (int outside : {0, 351, -5})
         QCOMPARE(texts.text(outside), QString());
     QCOMPARE(texts.text(350), QStringLiteral("t350"));
+}
+
+void TestLanguageFile::captionsSection_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray plain = "[Interface]\n1=About\n[Captions]\nProjects1=Projekte\nCBClear=\" Leer \"\n";
+    QTest::newRow("by name") << plain << "Projects1"
+                             << "Projekte";
+    QTest::newRow("name without case") << plain << "PROJECTS1"
+                                       << "Projekte";
+    QTest::newRow("quotes keep blanks") << plain << "CBClear"
+                                        << " Leer ";
+    QTest::newRow("not given") << plain << "Exit1"
+                               << "";
+    QTest::newRow("no section") << QByteArray("[Interface]\n1=About\n") << "Projects1"
+                                << "";
+    QTest::newRow("empty value is no caption")
+        << QByteArray("[Captions]\nProjects1=\nProjects1=Later\n") << "Projects1"
+        << "";
+    QTest::newRow("first of a repeated key") << QByteArray("[Captions]\nExit1=One\nexit1=Two\n") << "Exit1"
+                                             << "One";
+    QTest::newRow("section given twice")
+        << QByteArray("[Captions]\nExit1=One\n[Interface]\n1=A\n[captions]\nCBClear=Two\n") << "CBClear"
+        << "Two";
+    QTest::newRow("line without a value") << QByteArray("[Captions]\nProjects1\n=Orphan\n") << "Projects1"
+                                          << "";
+    QTest::newRow("comment") << QByteArray("[Captions]\n;Exit1=Comment\n") << "Exit1"
+                             << "";
+    QTest::newRow("other section") << QByteArray("[Interface]\nExit1=Wrong\n[Other]\nExit1=Wrong\n")
+                                   << "Exit1"
+                                   << "";
+}
+
+void TestLanguageFile::captionsSection() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, control);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Test.lan"));
+    writeFile(path, file);
+    const auto texts = ReadLanguageFile(path);
+    QVERIFY(texts.has_value());
+    QCOMPARE(texts->caption(control), expected);
 }
 
 void TestLanguageFile::itemLists_data() {

@@ -1,4 +1,6 @@
 #include "AllPanels.h"
+#include "live/PictureQueue.h"
+#include "ui/ImageListModel.h"
 #include "ui/panels/ColourSwatch.h"
 #include "ui/panels/TransitionNames.h"
 
@@ -6,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,10 +215,40 @@ private slots:
         auto* grid = w.get<QTableView>("StringGrid");
         QVERIFY(grid);
         QCOMPARE(grid->model()->columnCount(), 4);
-        const int widths[] = {44, 216, 44, 44};
-        for (int c = 0; c < 4; ++c)
-            QCOMPARE(grid->columnWidth(c), widths[c]);
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    // The design widths are a floor: titles of any language and long file names are never cut;
+    // short ones give the room back.
+    void imagesGridFitsTitlesAndNames_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("English") << QStringList{" No.", " Picture", " Shown", " Booth"};
+        QTest::newRow("German") << QStringList{" Nr.", " Bild", " Gezeigt", " Fotobox"};
+        QTest::newRow("long") << QStringList{" Laufende Nummer", " Dateiname des Bildes", " Wie oft gezeigt",
+                                             " Von der Fotobox"};
+    }
+    void imagesGridFitsTitlesAndNames() {
+        QFETCH(QStringList, titles);
+        test::AllPanels w;
+        auto* grid = w.get<QTableView>("StringGrid");
+        auto* model = qobject_cast<ImageListModel*>(grid->model());
+        model->setTitles(
+            {" Laufende Nummer", " Dateiname des Bildes", " Wie oft gezeigt", " Von der Fotobox"});
+        model->setTitles(titles);
+        const int design[] = {44, 216, 44, 44};
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int c = 0; c < 4; ++c) {
+            const int text = metrics.horizontalAdvance(titles.at(c));
+            QVERIFY2(grid->columnWidth(c) >= std::max(design[c], text + 8), qPrintable(titles.at(c)));
+            if (text + 24 <= design[c]) QCOMPARE(grid->columnWidth(c), design[c]); // with room for any margin
+        }
+
+        PictureQueue queue;
+        model->setQueue(&queue);
+        const QString longName = QStringLiteral("Hochzeit_Mueller_Schmidt_2026-12-14_Fotobox_0042.jpg");
+        queue.refill({QStringLiteral("a.jpg"), longName});
+        QVERIFY(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance(longName));
+        model->setQueue(nullptr);
     }
 
     // Code finds controls by name, so a name used twice would silently reach the wrong one.

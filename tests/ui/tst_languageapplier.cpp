@@ -3,18 +3,46 @@
 #include "ui/LanguageApplier.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
 
 namespace {
+InterfaceTexts readLanguage(const QByteArray& content) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Test.lan"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) return {};
+    f.close();
+    return ReadLanguageFile(path).value_or(InterfaceTexts{});
+}
+
+InterfaceTexts shipped(const char* name) {
+    return ReadLanguageFile(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages/") + QLatin1String(name) +
+                            QStringLiteral(".lan"))
+        .value_or(InterfaceTexts{});
+}
+
+// What a control shows, whatever its kind.
+QString captionOf(QObject* o) {
+    if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
+    if (auto* m = qobject_cast<QMenu*>(o)) return m->title();
+    if (auto* a = qobject_cast<QAction*>(o)) return a->text();
+    return {};
+}
+
 InterfaceTexts numberedTexts(const QString& prefix = QStringLiteral("T")) {
     InterfaceTexts t;
     for (int n = 1; n <= InterfaceTexts::Count; ++n)
@@ -27,11 +55,13 @@ InterfaceTexts numberedTexts(const QString& prefix = QStringLiteral("T")) {
 struct Window : test::AllPanels {
     QMenu* file = new QMenu(QStringLiteral("File"), &root);
     QAction* save = file->addAction(QStringLiteral("Save mosaic"));
+    QMenu* projects = new QMenu(QStringLiteral("Projects"), &root);
     QLabel* mode = new QLabel(QStringLiteral("Static mode"), &root);
     QLabel* fps = new QLabel(&root);
     Window() {
         file->setObjectName(QStringLiteral("File1"));
         save->setObjectName(QStringLiteral("Savemosaic1"));
+        projects->setObjectName(QStringLiteral("Projects1"));
         mode->setObjectName(QStringLiteral("ModePanel"));
         fps->setObjectName(QStringLiteral("FPSPanel"));
     }
@@ -131,9 +161,88 @@ private slots:
         QCOMPARE(changes.front().front().toInt(), after);
     }
 
+    // Controls without a numbered text take the language's [Captions] entry, with the design
+    // caption's blanks; whatever is missing, empty or misplaced leaves the design caption.
+    void captionsSection_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("expected");
+        const QByteArray numbered = "[Interface]\n1=About\n34=Numbered\n";
+        QTest::newRow("German check box") << QByteArray("Deutsch") << "CBClear"
+                                          << " Leer beginnen";
+        QTest::newRow("German group") << QByteArray("Deutsch") << "VariantBox"
+                                      << " Aufbauvarianten ";
+        QTest::newRow("German label") << QByteArray("Deutsch") << "RebuildLbl"
+                                      << "Aufbau in Blöcken";
+        QTest::newRow("German menu") << QByteArray("Deutsch") << "Projects1"
+                                     << "Projekte";
+        QTest::newRow("German numbered text stays") << QByteArray("Deutsch") << "InitBtn"
+                                                    << "Mosaik erstellen";
+        QTest::newRow("no section") << numbered << "CBClear"
+                                    << " Clear";
+        QTest::newRow("empty value") << numbered + "[Captions]\nCBClear=\n"
+                                     << "CBClear"
+                                     << " Clear";
+        QTest::newRow("misspelt section") << numbered + "[Caption]\nCBClear=Leer\n"
+                                          << "CBClear"
+                                          << " Clear";
+        QTest::newRow("no equals sign") << numbered + "[Captions]\nCBClear Leer\n"
+                                        << "CBClear"
+                                        << " Clear";
+        QTest::newRow("unknown names only") << numbered + "[Captions]\nNoSuchControl=X\n=Y\n"
+                                            << "CBClear"
+                                            << " Clear";
+        QTest::newRow("numbered control not overridden") << numbered + "[Captions]\nInitBtn=Other\n"
+                                                         << "InitBtn"
+                                                         << "Numbered";
+        QTest::newRow("own blanks kept") << numbered + "[Captions]\nCBClear=\"  Leer\"\n"
+                                         << "CBClear"
+                                         << "  Leer";
+        QTest::newRow("name without case") << numbered + "[Captions]\ncbclear=Leer\n"
+                                           << "CBClear"
+                                           << " Leer";
+        QTest::newRow("without numbered texts") << QByteArray("[Captions]\nCBClear=Leer\n") << "CBClear"
+                                                << " Leer";
+    }
+    void captionsSection() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, control);
+        QFETCH(QString, expected);
+        const InterfaceTexts texts = file == "Deutsch" ? shipped("Deutsch") : readLanguage(file);
+        Window w;
+        ApplyCaptions(&w.root, texts);
+        QObject* o = w.root.findChild<QObject*>(control);
+        QVERIFY(o);
+        QCOMPARE(captionOf(o), expected);
+    }
+
+    // The design caption comes back when the next language has no entry for the control.
+    void captionsFollowTheLanguage() {
+        Window w;
+        ApplyCaptions(&w.root, shipped("Deutsch"));
+        QCOMPARE(w.projects->title(), QStringLiteral("Projekte"));
+        QCOMPARE(w.tabText("TabXtra"), QStringLiteral("  Szenarien  "));
+        ApplyCaptions(&w.root, readLanguage("[Interface]\n1=About\n[Captions]\nProjects1=Projets\n"));
+        QCOMPARE(w.projects->title(), QStringLiteral("Projets"));
+        QCOMPARE(w.get<QCheckBox>("CBClear")->text(), QStringLiteral(" Clear"));
+        QCOMPARE(w.get<QGroupBox>("VariantBox")->title(), QStringLiteral(" Variant builds "));
+        ApplyCaptions(&w.root, shipped("English"));
+        QCOMPARE(w.projects->title(), QStringLiteral("Projects"));
+        QCOMPARE(w.get<QCheckBox>("CBSlow")->text(),
+                 QStringLiteral(" Use a slow start and finish flying path"));
+    }
+
     void refillTakesLanguageWords() {
         Window w;
+        auto* variant = w.get<QComboBox>("TransparentBox");
+        variant->setCurrentIndex(2);
+        QSignalSpy variantChanges(variant, &QComboBox::currentIndexChanged);
         RefillLists(&w.root, numberedTexts());
+        // The variant box's words change in place: its choice stays and nothing re-runs.
+        QCOMPARE(variant->itemText(0), QStringLiteral("T308"));
+        QCOMPARE(variant->itemText(2), QStringLiteral("T310"));
+        QCOMPARE(variant->currentIndex(), 2);
+        QCOMPARE(variantChanges.size(), 0);
         QCOMPARE(w.get<QComboBox>("EngineBox")->itemText(3), QStringLiteral("T178"));
         QCOMPARE(w.get<QComboBox>("MaskBox")->itemText(8), QStringLiteral("T245"));
         QCOMPARE(w.get<QComboBox>("SceneBox5")->itemText(1), QStringLiteral("T307"));

@@ -52,7 +52,7 @@ MosaicSettingsPanel::MosaicSettingsPanel(QWidget* parent) : QWidget(parent) {
            kit::combo(size, "FlyBox", {"Linear", "Wobble", "Spiral", "Random"}, 3));
     addRow(g9, kit::label(size, "Label43", QStringLiteral("Starting size")),
            kit::slider(size, "StartSizeBar", 20, 100, 100));
-    addRow(g9, kit::label(size, nullptr, QStringLiteral("Rebuild blocks")),
+    addRow(g9, kit::label(size, "RebuildLbl", QStringLiteral("Rebuild blocks")),
            kit::combo(size, "RebuildBox", {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "5 x 5", "6 x 6"}, 0));
     addRow(g9, kit::label(size, "Label27", QStringLiteral("Library refresh rate")),
            kit::spin(size, "RefreshSpin", 25, 100, 50));

@@ -76,7 +76,7 @@ ScenariosPage::ScenariosPage(QWidget* parent) : QWidget(parent) {
     grid->setRowStretch(row, 1);
     layout->addWidget(builder, 3);
 
-    auto* variants = kit::group(this, nullptr, QStringLiteral(" Variant builds "));
+    auto* variants = kit::group(this, "VariantBox", QStringLiteral(" Variant builds "));
     auto* vl = new QVBoxLayout(variants);
     vl->addWidget(
         kit::check(variants, "CBSlow", QStringLiteral(" Use a slow start and finish flying path"), true));

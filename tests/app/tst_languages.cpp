@@ -1,0 +1,146 @@
+#include "config/IniFile.h"
+#include "config/LanguageFile.h"
+#include "ui/EventLog.h"
+#include "ui/LanguageApplier.h"
+#include "ui/OperatorMessages.h"
+#include "ui/TForm1.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+
+// What a control shows as its caption; nullopt for controls that show none.
+std::optional<QString> captionOf(QObject* o) {
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(w) >= 0)
+            return tabs->tabText(tabs->indexOf(w));
+    if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
+    if (auto* m = qobject_cast<QMenu*>(o)) return m->title();
+    if (auto* a = qobject_cast<QAction*>(o)) return a->text();
+    return std::nullopt;
+}
+
+QString caption(const QObject* root, const char* name) {
+    return captionOf(root->findChild<QObject*>(QLatin1String(name))).value_or(QStringLiteral("<none>"));
+}
+
+void chooseLanguage(TForm1& w, const QString& name) {
+    auto* menu = w.findChild<QMenu*>(QStringLiteral("Languages1"));
+    for (QAction* a : menu->actions())
+        if (a->text().endsWith(QStringLiteral("  ") + name)) return a->trigger();
+    QFAIL(qPrintable(QStringLiteral("no menu entry for ") + name));
+}
+
+QString header(const QTableView* grid, int column) {
+    return grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+// Written while the program runs (values, states, the picture of a light), not words of a language.
+const QStringList Live = {"Label43", "RAMPanel", "CamPanel"};
+
+} // namespace
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+    QStringList told_;
+
+private slots:
+    void init() {
+        told_.clear();
+        messages::setSink([this](messages::Kind, const QString& text) {
+            told_ << text;
+            return true;
+        });
+    }
+
+    // A control with a caption of its own and no numbered text must have a word in every shipped
+    // language, and every word there must reach a control; otherwise German shows English.
+    void shippedCaptionsCoverTheWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Deutsch") << "Deutsch";
+    }
+    void shippedCaptionsCoverTheWindow() {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        const QString path = w.folders().languagesFolder() + u'/' + language + QStringLiteral(".lan");
+        const std::optional<InterfaceTexts> texts = ReadLanguageFile(path);
+        QVERIFY(texts);
+        const QStringList numbered = NumberedCaptionNames();
+
+        QStringList missing;
+        QSet<QString> captioned;
+        for (QObject* o : w.findChildren<QObject*>()) {
+            const QString name = o->objectName();
+            const std::optional<QString> shown = captionOf(o);
+            if (name.isEmpty() || !shown || numbered.contains(name) || Live.contains(name)) continue;
+            captioned.insert(name.toLower());
+            if (!shown->trimmed().isEmpty() && texts->caption(name).isEmpty())
+                missing << name + u'=' + *shown;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+
+        QStringList unknown;
+        for (const QString& key : IniFile::load(path).keys(QStringLiteral("Captions")))
+            if (!captioned.contains(key.toLower())) unknown << key;
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral(", "))));
+    }
+
+    // Chosen from the menu while the program runs: the captions without numbered texts and the
+    // titles of both grids follow, the log keeps its lines, and English brings everything back.
+    void languageChangeReachesEverything() {
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        auto* log = w.findChild<QTableView*>(QStringLiteral("EventGrid"));
+        auto* images = w.findChild<QTableView*>(QStringLiteral("StringGrid"));
+        QVERIFY(log && images);
+        QCOMPARE(header(log, 1), QStringLiteral(" Event"));
+        w.EventLogAppend(QStringLiteral("kept"));
+        const int lines = w.eventLog()->eventCount();
+
+        chooseLanguage(w, QStringLiteral("Deutsch"));
+        QVERIFY(told_.isEmpty());
+        QCOMPARE(caption(&w, "Projects1"), QStringLiteral("Projekte"));
+        QCOMPARE(caption(&w, "Openproject1"), QStringLiteral("Projekt öffnen"));
+        QCOMPARE(caption(&w, "CBClear"), QStringLiteral(" Leer beginnen"));
+        QCOMPARE(caption(&w, "VariantBox"), QStringLiteral(" Aufbauvarianten "));
+        QCOMPARE(caption(&w, "RBRecord"), QStringLiteral(" Aufnahmen"));
+        QCOMPARE(caption(&w, "InitBtn"), QStringLiteral("Mosaik erstellen")); // numbered, as before
+        QCOMPARE(header(log, 0), QStringLiteral(" Zeit"));
+        QCOMPARE(header(log, 1), QStringLiteral(" Ereignis"));
+        QCOMPARE(w.eventLog()->eventCount(), lines);
+        QCOMPARE(w.eventLog()->entry(lines).text, QStringLiteral(" kept"));
+        const QStringList german = {" Nr.", " Bild", " Gezeigt", " Fotobox"};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(header(images, c), german.at(c));
+            QVERIFY(images->columnWidth(c) >=
+                    images->horizontalHeader()->fontMetrics().horizontalAdvance(german.at(c)));
+        }
+
+        chooseLanguage(w, QStringLiteral("English"));
+        QCOMPARE(caption(&w, "Projects1"), QStringLiteral("Projects"));
+        QCOMPARE(caption(&w, "CBClear"), QStringLiteral(" Clear"));
+        QCOMPARE(header(log, 0), QStringLiteral(" Time"));
+        QCOMPARE(header(images, 3), QStringLiteral(" Booth"));
+        QCOMPARE(w.eventLog()->entry(lines).text, QStringLiteral(" kept"));
+    }
+};
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"
