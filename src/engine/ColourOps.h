@@ -87,6 +87,7 @@ struct Corrections {
     int green = 0;
     int blue = 0;
     bool isNeutral() const { return !brightness && !contrast && !saturation && !red && !green && !blue; }
+    bool operator==(const Corrections&) const = default;
 };
 
 // The operator's six corrections; all zero leaves the picture untouched (no pass is made).

@@ -73,6 +73,7 @@ public:
     // "Reset dynamics": every phase timer off, no cycle busy, nothing due.
     void reset();
     void setInterludeDue() { interludeDue_ = true; }
+    void clearInterludeDue() { interludeDue_ = false; }
     // FrameBox changed.
     void SetFrameRate();
     // CBInvert clicked.

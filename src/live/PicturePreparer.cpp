@@ -35,7 +35,9 @@ QImage bilinear(const QImage& picture, int w, int h) {
     return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(TileFormat);
 }
 
-QImage framedTile(const QImage& cut, const QImage& frame, int border, QSize size) {
+} // namespace
+
+QImage FramedTile(const QImage& cut, const QImage& frame, int border, QSize size) {
     const int w = size.width(), h = size.height();
     const QImage inner = bilinear(cut, std::max(1, w - 1), std::max(1, h - 1));
     QImage tile = (frame.size() == size ? frame : frame.scaled(size)).convertToFormat(TileFormat);
@@ -45,8 +47,6 @@ QImage framedTile(const QImage& cut, const QImage& frame, int border, QSize size
     if (part.isValid()) painter.drawImage(QPoint(border, border), inner, part);
     return tile;
 }
-
-} // namespace
 
 PreparedPicture PreparePicture(const QString& path, const PrepareParams& params) {
     PreparedPicture out;
@@ -73,11 +73,11 @@ PreparedPicture PreparePicture(const QString& path, const PrepareParams& params)
         if (reduce && params.saveReduced) out.reducedSaved = saveOver(path, picture);
 
         QImage cut = CropToAspect(picture, params.cellAspect);
-        if (params.correct) params.correct(cut);
+        if (params.correct) ApplyCorrections(cut, *params.correct);
         if (params.forceGray) cut = ToGrayscale(cut);
         out.landing = ResizePicture(cut, start.width(), start.height(), LinearFilter);
         out.tile = params.frame.isNull() ? bilinear(cut, start.width(), start.height())
-                                         : framedTile(cut, params.frame, params.frameBorder, start);
+                                         : FramedTile(cut, params.frame, params.frameBorder, start);
         out.signature = ComputeSignature(out.tile);
         out.error.clear();
         out.ok = true;
@@ -118,7 +118,7 @@ PreparedPicture PicturePreparer::take(const QString& path, const PrepareParams& 
 
 bool PicturePreparer::sameWork(const PrepareParams& a, const PrepareParams& b) {
     return a.cellAspect == b.cellAspect && a.startSize == b.startSize && a.reduceAbove == b.reduceAbove &&
-           a.saveReduced == b.saveReduced && a.forceGray == b.forceGray &&
+           a.saveReduced == b.saveReduced && a.forceGray == b.forceGray && a.correct == b.correct &&
            a.frame.cacheKey() == b.frame.cacheKey() && a.frameBorder == b.frameBorder;
 }
 

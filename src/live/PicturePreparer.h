@@ -3,13 +3,14 @@
 // size to the start size, signature), so the fly-in only takes a ready picture and the animation
 // never waits on a 12-megapixel decode.
 
+#include "engine/ColourOps.h"
 #include "engine/Signature.h"
 
 #include <QFuture>
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -19,11 +20,14 @@ struct PrepareParams {
     int reduceAbove = 1200;   // a wider picture is reduced to this longer side
     bool saveReduced = false; // CBCopy: the reduced picture replaces the library file
     bool forceGray = false;   // CBForceGray
-    // The picture corrections, when they apply to this picture. Runs on a worker thread.
-    std::function<void(QImage&)> correct;
+    // The operator's corrections, when they apply to this picture.
+    std::optional<Corrections> correct;
     QImage frame;        // FrameBitmap at the start size; null for "No mask"
     int frameBorder = 0; // FrameBorder
 };
+
+// The picture drawn into the frame inside its border; the frame's own size is the tile's.
+QImage FramedTile(const QImage& cut, const QImage& frame, int border, QSize size);
 
 struct PreparedPicture {
     QString path;

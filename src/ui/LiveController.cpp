@@ -7,9 +7,12 @@
 #include "engine/Resample.h"
 #include "live/BoothIntake.h"
 #include "live/RebuildOrders.h"
+#include "ui/CorrectionsPanel.h"
+#include "ui/FramesPanel.h"
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
 #include "ui/SettingsBinder.h"
+#include "ui/SourcesPanel.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
 #include "ui/panels/ColourSwatch.h"
@@ -57,6 +60,18 @@ bool hasOpaquePixel(const QImage& mask, QRect r) {
     return false;
 }
 
+// True while a cycle's picture is being prepared, however the preparation ends.
+class PreparingGuard {
+public:
+    explicit PreparingGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~PreparingGuard() { flag_ = false; }
+    PreparingGuard(const PreparingGuard&) = delete;
+    PreparingGuard& operator=(const PreparingGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace
 
 LiveController::LiveController(TForm1* window) : QObject(window), w_(window), queue_(window->pictureQueue()) {
@@ -79,7 +94,7 @@ LiveController::LiveController(TForm1* window) : QObject(window), w_(window), qu
     h.invertChecked = [this] { return checked("CBInvert"); };
     h.hasCommercials = [this] {
         auto* list = w_->findChild<QListWidget*>(QStringLiteral("MultiVideo"));
-        return list && list->count() > 0;
+        return list && list->count() > 0 && w_->flags().currentCommercialIndex >= 0;
     };
     h.nextReady = [this] { return nextReady(); };
     h.pauseTick = [this] { prefetch(); };
@@ -142,6 +157,8 @@ LiveController::LiveController(TForm1* window) : QObject(window), w_(window), qu
             if (!settingWaitBar_) intake_->setWaitBar(v);
         });
     }
+    if (auto* sources = w_->findChild<SourcesPanel*>())
+        connect(sources, &SourcesPanel::noCommercialChecked, sequence_, &LiveSequence::clearInterludeDue);
     sequence_->SetReverse(checked("CBInvert"));
 }
 
@@ -184,9 +201,20 @@ PrepareParams LiveController::prepareParams(bool booth) const {
     p.startSize = startSize();
     p.saveReduced = checked("CBCopy");
     p.forceGray = checked("CBForceGray");
-    if (checked("CorrectBox2") || (booth && checked("CorrectBox")))
-        p.correct = [](QImage& picture) { AutoCorrect(picture); };
+    if (const FramesPanel* frames = w_->findChild<FramesPanel*>()) {
+        p.frame = frames->frameForTile();
+        p.frameBorder = p.frame.isNull() ? 0 : frames->FrameBorder();
+    }
+    // The rebuild corrects a picture only together with its frame.
+    const bool rebuild = checked("CBClear");
+    if (correctionApplies(booth) && (!rebuild || !p.frame.isNull()))
+        if (const CorrectionsPanel* panel = w_->findChild<CorrectionsPanel*>())
+            p.correct = panel->corrections();
     return p;
+}
+
+bool LiveController::correctionApplies(bool booth) const {
+    return checked("CorrectBox2") || (booth && checked("CorrectBox"));
 }
 
 int LiveController::pathKind() {
@@ -288,6 +316,7 @@ void LiveController::startTile(const QImage& tile, QSize size, int alpha) {
 }
 
 Prepared LiveController::PhotoFlyIn() {
+    const PreparingGuard preparing(w_->flags().preparingPicture);
     MosaViewer* v = w_->viewer();
     v->setFlyAlpha(0);
     v->clearFly();
@@ -373,12 +402,15 @@ Prepared LiveController::PhotoFlyOut() {
     path_.slow = checked("CBSlow");
     startSize_ = size;
     targetSize_ = QSize(g.cellWidth, g.cellHeight);
-    v->setFlyTile(p.tile);
+    // The frame shows only once the picture has arrived in the middle.
+    flyOutArrived_ = p.tile;
+    v->setFlyTile(p.landing.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     v->setFlyRect(QRectF(target_, targetSize_));
     return {true, booth};
 }
 
 Prepared LiveController::PhotoRebuild() {
+    const PreparingGuard preparing(w_->flags().preparingPicture);
     MosaViewer* v = w_->viewer();
     v->setFlyAlpha(0);
     v->clearFly();
@@ -430,6 +462,13 @@ Prepared LiveController::rebuildBlock(int n) {
     }
     landing_ = block;
     QImage tile = block;
+    const PrepareParams framing = prepareParams(lastBooth_);
+    if (!framing.frame.isNull()) {
+        if (correctionApplies(lastBooth_))
+            if (const CorrectionsPanel* panel = w_->findChild<CorrectionsPanel*>())
+                ApplyCorrections(tile, panel->corrections());
+        tile = FramedTile(tile, framing.frame, framing.frameBorder, size);
+    }
     if (cut)
         CutToSourceShape(tile, mask,
                          QRect(pick.origin.x() * g.cellWidth, pick.origin.y() * g.cellHeight, n * g.cellWidth,
@@ -504,6 +543,10 @@ bool LiveController::flightStep(CycleKind kind, qint64 elapsed, qint64 duration)
     MosaViewer* v = w_->viewer();
     if (kind == CycleKind::FlyOut) {
         const FlyOutStep step = FlyOutTick(path_, startSize_, targetSize_, elapsed, duration);
+        if (step.finished && !flyOutArrived_.isNull()) {
+            v->setFlyTile(flyOutArrived_);
+            flyOutArrived_ = QImage();
+        }
         if (step.location) v->setFlyRect(*step.location);
         return step.finished;
     }

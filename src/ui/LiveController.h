@@ -66,6 +66,7 @@ private:
 
     PhaseSettings phaseSettings() const;
     PrepareParams prepareParams(bool booth) const;
+    bool correctionApplies(bool booth) const;
     QSize startSize() const;
     int value(const char* name, int fallback) const;
     bool checked(const char* name) const { return value(name, 0) != 0; }
@@ -95,6 +96,7 @@ private:
     QSize startSize_;
     QSize targetSize_;
     QPoint target_;
+    QImage flyOutArrived_; // the fly-out picture in its frame, shown once it has arrived
 };
 
 } // namespace velmora

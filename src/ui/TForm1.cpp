@@ -111,12 +111,12 @@ void TForm1::buildWindow() {
     sources_ = new SourceLists(this);
     builder_ = new MosaicBuilder(this);
     // Subsystems: each wires itself to the window's signals and named controls.
-    new LiveController(this);
     new ViewerWindowControl(this);
     new WindowCommands(this);
     new SourcesPanel(this);
     new CorrectionsPanel(this);
     new FramesPanel(this);
+    new LiveController(this); // after the panels whose corrections, frame and lists it reads
     resize(1280, 800);
 
     clockTimer_ = new QTimer(this);

@@ -1,3 +1,4 @@
+#include "TestPictures.h"
 #include "config/IniFile.h"
 #include "live/BoothIntake.h"
 #include "ui/EventLog.h"
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include "TestPictures.h"
-
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -97,6 +96,27 @@ QRect Changed(const QImage& a, const QImage& b) {
     return r;
 }
 
+// Saturation -100 and red +100: green equals blue everywhere, red lies well above them.
+bool GreyWithRedLifted(const QImage& tile, QRect inside) {
+    const QImage t = tile.convertToFormat(QImage::Format_RGB32);
+    qint64 lift = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = t.pixel(x, y);
+            if (qAbs(qGreen(p) - qBlue(p)) > 1 || qRed(p) < qGreen(p)) return false;
+            lift += qRed(p) - qGreen(p);
+        }
+    return lift > 50 * qint64(inside.width()) * inside.height();
+}
+
+bool AllOf(const QImage& picture, QRect area, QRgb colour) {
+    const QImage t = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((t.pixel(x, y) & 0xffffff) != (colour & 0xffffff)) return false;
+    return true;
+}
+
 } // namespace
 
 class TestLive : public QObject {
@@ -164,6 +184,64 @@ private slots:
         // The show goes on with the next picture.
         QVERIFY(landed.wait(8000));
         QCOMPARE(s.logged("broken.jpg"), 1);
+    }
+
+    void flyingTileTakesCorrectionsAndFrame_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("correctBooth");
+        QTest::addColumn<bool>("correctLibrary");
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("library corrections") << 0 << false << true << true;
+        QTest::newRow("booth corrections leave a library picture") << 0 << true << false << false;
+        QTest::newRow("firm white frame") << 7 << false << false << false;
+        QTest::newRow("frame and corrections") << 7 << false << true << true;
+    }
+    void flyingTileTakesCorrectionsAndFrame() {
+        QFETCH(int, mask);
+        QFETCH(bool, correctBooth);
+        QFETCH(bool, correctLibrary);
+        QFETCH(bool, corrected);
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "MaskBox", mask);
+        SetControlValue(w, "CorrectBox", correctBooth);
+        SetControlValue(w, "CorrectBox2", correctLibrary);
+        SetControlValue(w, "SaturationBar", -100);
+        SetControlValue(w, "RedBar", 100);
+        QSignalSpy landed(s.live->sequence(), &LiveSequence::landed);
+        s.start();
+        const QImage tile = w->viewer()->flyTile();
+        QVERIFY(!tile.isNull());
+        const int border = mask ? 12 : 0;
+        const QRect inside = tile.rect().adjusted(border, border, -border - 1, -border - 1);
+        QCOMPARE(GreyWithRedLifted(tile, inside), corrected);
+        QCOMPARE(AllOf(tile, QRect(0, 0, tile.width(), 12), qRgb(250, 250, 250)), mask != 0);
+        QCOMPARE(AllOf(tile, QRect(0, 0, 12, tile.height()), qRgb(250, 250, 250)), mask != 0);
+
+        // The frame flies; the landed picture has none.
+        QVERIFY(landed.wait(8000));
+        const MosaicGrid& g = w->mosaic().grid;
+        QVERIFY(!AllOf(w->viewer()->picture(), QRect(s.live->flyTarget(), QSize(g.cellWidth, 1)),
+                       qRgb(250, 250, 250)));
+    }
+
+    void flyOutShowsTheFrameOnArrival() {
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "MaskBox", 7);
+        SetControlValue(w, "CBInvert", 1);
+        SetControlValue(w, "FlyBar", 2);
+        const QImage before = w->viewer()->picture();
+        s.start();
+        QVERIFY(s.live->sequence()->flyTimerOut()->isActive());
+        const auto framed = [&] {
+            const QImage t = w->viewer()->flyTile();
+            return !t.isNull() && AllOf(t, QRect(0, 0, t.width(), 12), qRgb(250, 250, 250));
+        };
+        QVERIFY(!framed());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.live->sequence()->flyTimerOut()->isActive(), 8000);
+        QVERIFY(framed());
+        QVERIFY(Changed(before, w->viewer()->picture()).isEmpty());
     }
 
     void resetStopsEverything() {

@@ -140,10 +140,14 @@ void TestPicturePreparer::correctionsGreyAndFrame() {
     QVERIFY(Filled(120, 120, qRgb(200, 40, 40)).save(path, "JPG", 95));
 
     PrepareParams p = params({40, 40});
-    p.correct = [](QImage& img) { img.fill(QColor(0, 0, 250)); };
-    QVERIFY(allNear(PreparePicture(path, p).landing, qRgb(0, 0, 250), 0));
-    p.forceGray = true;                                                     // after the corrections
-    QVERIFY(allNear(PreparePicture(path, p).landing, qRgb(28, 28, 28), 0)); // 28.5 to even
+    Corrections c;
+    c.red = -100;
+    c.blue = 100;
+    p.correct = c;
+    QVERIFY(allNear(PreparePicture(path, p).landing, qRgb(100, 40, 140), 8));
+    p.forceGray = true; // after the corrections
+    const QRgb grey = PreparePicture(path, p).landing.pixel(20, 20);
+    QVERIFY(qAbs(qRed(grey) - 69) <= 6 && qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
 
     // Frame: the border stays the frame's, the picture fills the inside; the landing has no frame.
     PrepareParams framed = params({40, 40});
@@ -173,6 +177,9 @@ void TestPicturePreparer::backgroundResultMatchesAndIsTakenOnce() {
     QVERIFY(preparer.isReadyFor(a, p));
     QVERIFY(!preparer.isReadyFor(b, p));
     QVERIFY(!preparer.isReadyFor(a, params({40, 30}, 4.0f / 3.0f)));
+    PrepareParams corrected = p; // the operator moved a slider during the pause
+    corrected.correct = Corrections{.brightness = 10};
+    QVERIFY(!preparer.isReadyFor(a, corrected));
     const PreparedPicture ready = preparer.take(a, p);
     const PreparedPicture direct = PreparePicture(a, p);
     QVERIFY(ready.ok);
