@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
@@ -139,6 +140,23 @@ private slots:
         QCOMPARE(header(log, 0), QStringLiteral(" Time"));
         QCOMPARE(header(images, 3), QStringLiteral(" Booth"));
         QCOMPARE(w.eventLog()->entry(lines).text, QStringLiteral(" kept"));
+    }
+
+    // The floating settings window open while the language changes keeps the whole panel in view.
+    void openSettingsWindowFollowsTheLanguage() {
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        w.show();
+        w.findChild<QPushButton*>(QStringLiteral("MosBtn"))->click();
+        auto* floating = w.findChild<QWidget*>(QStringLiteral("MosaicSettingsWindow"));
+        auto* panel = w.findChild<QWidget*>(QStringLiteral("MosPanel"));
+        QVERIFY(floating && floating->isVisible());
+        for (const char* language : {"Deutsch", "English"}) {
+            chooseLanguage(w, QLatin1String(language));
+            QCOMPARE(floating->size(), panel->sizeHint().expandedTo(panel->minimumSizeHint()));
+            QCOMPARE(floating->windowTitle(), panel->windowTitle());
+        }
+        floating->close();
     }
 };
 

@@ -33,7 +33,11 @@ MosaicSettingsWindow::MosaicSettingsWindow(TForm1* window) : QObject(window), wi
         if (floating_) floating_->close();
     });
     connect(window, &TForm1::languageChanged, this, [this] {
-        if (floating_ && panel()) floating_->setWindowTitle(panel()->windowTitle());
+        QWidget* p = panel();
+        if (!floating_ || !p) return;
+        floating_->setWindowTitle(p->windowTitle());
+        // Other words, other widths: the open window follows the panel's new size.
+        floating_->setFixedSize(p->sizeHint().expandedTo(p->minimumSizeHint()));
     });
 }
 

@@ -111,7 +111,7 @@ ColoursPage::ColoursPage(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(8);
     layout->addWidget(greySettings(this));
     layout->addWidget(corrections(this));
-    layout->addStretch();
+    layout->addStretch(1); // spare height stays below the groups instead of opening gaps inside them
 }
 
 } // namespace velmora
