@@ -5,7 +5,7 @@
 // of the flight ticks.
 // Usage: QT_QPA_PLATFORM=offscreen bench_live_cycle
 
-#include "config/IniFile.h"
+#include "ShowFolders.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
@@ -59,28 +59,16 @@ Stats Summarise(std::vector<double> stamps) {
     return s;
 }
 
-void MakeData(const QString& root, const QByteArray& boothPhoto) {
-    for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
-        QDir(root).mkpath(QLatin1String(f));
+void MakeData(const QString& root) {
+    bench::MakeShowFolders(root);
     Busy(1920, 1408, 0).save(root + "/Sources/source.jpg", "JPG", 90);
     for (int i = 1; i <= 40; ++i)
         Busy(480, 360, i).save(root + QStringLiteral("/Library/tile%1.jpg").arg(i), "JPG", 85);
-    IniFile ini;
-    const QString s = QStringLiteral("Settings");
-    for (auto [key, folder] : {std::pair{"Source path", "Sources"},
-                               {"Picture path", "Library"},
-                               {"Booth picture path", "Booth"},
-                               {"Video path", "Commercials"},
-                               {"Copy path", "Copy"},
-                               {"Recording path", "Recordings"}})
-        ini.writeString(s, QLatin1String(key), root + '/' + QLatin1String(folder));
-    ini.save(root + "/Settings/Velmora.ini");
-    Q_UNUSED(boothPhoto);
 }
 
 void Run(bool background, const QByteArray& boothPhoto) {
     QTemporaryDir dir;
-    MakeData(dir.path(), boothPhoto);
+    MakeData(dir.path());
     TForm1 w(dir.path());
     w.resize(2200, 1400);
     w.viewer()->setFixedSize(1920, 1080);

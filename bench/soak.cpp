@@ -6,7 +6,9 @@
 // the window still answers. Exit status 0 when every check holds.
 // Usage: bench_soak [minutes=10] [drain-minutes=15]   (run by bench/soak.sh)
 
-#include "config/IniFile.h"
+#include "ShowFolders.h"
+#include "live/BoothIntake.h"
+#include "ui/EventLog.h"
 #include "ui/LiveController.h"
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
@@ -74,22 +76,12 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString root = dir.path();
-    for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
-        QDir(root).mkpath(QLatin1String(f));
+    bench::MakeShowFolders(root);
     QImage::fromData(Photo(0)).save(root + "/Sources/source.jpg");
     for (int i = 1; i <= 30; ++i) {
         QFile f(root + QStringLiteral("/Library/lib%1.jpg").arg(i));
         if (f.open(QIODevice::WriteOnly)) f.write(Photo(100 + i));
     }
-    IniFile ini;
-    for (auto [key, folder] : {std::pair{"Source path", "Sources"},
-                               {"Picture path", "Library"},
-                               {"Booth picture path", "Booth"},
-                               {"Video path", "Commercials"},
-                               {"Copy path", "Copy"},
-                               {"Recording path", "Recordings"}})
-        ini.writeString(QStringLiteral("Settings"), QLatin1String(key), root + '/' + QLatin1String(folder));
-    ini.save(root + "/Settings/Velmora.ini");
 
     TForm1 w(root);
     w.show();
@@ -215,6 +207,21 @@ int main(int argc, char** argv) {
         "%d pictures shown; RSS after 1 min %lld kB, at the end %lld kB (%+.1f %%); answered in %lld ms\n",
         clock.elapsed() / 60000.0, (long long)intact.size(), missing, unshown, vanished, live->showCounter(),
         (long long)rssAfterMinute, (long long)rssEnd, growth, (long long)answer.elapsed());
+    // What became of a photo that did not reach the library: where it is and what the log said.
+    QHash<QByteArray, QString> boothByHash;
+    for (const QString& f : QDir(root + "/Booth").entryList({"*.jpg"}, QDir::Files)) {
+        QFile file(root + "/Booth/" + f);
+        if (file.open(QIODevice::ReadOnly)) boothByHash.insert(Hash(file.readAll()), f);
+    }
+    for (auto it = intact.cbegin(); it != intact.cend(); ++it) {
+        if (byHash.contains(it.value())) continue;
+        const QString name = boothByHash.value(it.value());
+        std::printf("not taken in: %s (in the booth as \"%s\"); intake state %d\n", qPrintable(it.key()),
+                    qPrintable(name), int(live->intake().state()));
+        for (int r = 1; !name.isEmpty() && r <= w.eventLog()->eventCount(); ++r)
+            if (w.eventLog()->entry(r).text.contains(name))
+                std::printf("  log: %s\n", qPrintable(w.eventLog()->entry(r).text));
+    }
     const bool ok =
         missing == 0 && unshown == 0 && vanished == 0 && answered && (rssAfterMinute == 0 || growth <= 10.0);
     std::printf("%s\n", ok ? "soak: every check holds" : "soak: FAILED");

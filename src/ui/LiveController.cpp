@@ -322,21 +322,9 @@ Prepared LiveController::PhotoFlyIn() {
     v->clearFly();
     const QSize size = startSize();
     if (!size.isValid() || v->picture().isNull()) return {};
-    ++showCounter_;
-    if (queue_.newestPicture() == 0) refillQueue();
-    const QString folder = w_->folders().initialFolder;
-    const PictureQueue::Pick pick = queue_.takeNext(PictureQueue::inFolder(folder));
-    if (!pick.found) return {}; // no queued file: this cycle is skipped
-    lastBooth_ = pick.booth;
-    const QString path = folder + QLatin1Char('/') + pick.fileName;
-    const PrepareParams params = prepareParams(pick.booth);
-    PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
-    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(pick.fileName));
-    if (!p.ok) {
-        logUnreadable(pick.fileName, p.error);
-        queue_.removeFile(pick.fileName);
-        return {};
-    }
+    bool booth = false;
+    const PreparedPicture p = takeQueuedPicture(booth);
+    if (!p.ok) return {};
     landing_ = p.landing;
     startTile(p.tile, size, 0);
 
@@ -345,7 +333,7 @@ Prepared LiveController::PhotoFlyIn() {
     rs.accuracy = value("RelaxBar", 80);
     rs.flyPath = value("FlyBox", 3);
     const Replacement r =
-        FindReplacement(p.tile, path, w_->pictures().sourcePicture, data.grid, data.cells.cellVisible, rs,
+        FindReplacement(p.tile, p.path, w_->pictures().sourcePicture, data.grid, data.cells.cellVisible, rs,
                         data.placement, replacement_, w_->random());
     w_->pictures().targetCellPicture = r.targetCellPicture;
     target_ = QPoint(r.flyTargetX, r.flyTargetY);
@@ -355,7 +343,25 @@ Prepared LiveController::PhotoFlyIn() {
     path_.signX = r.flySignX;
     path_.signY = r.flySignY;
     targetSize_ = QSize(data.grid.cellWidth, data.grid.cellHeight);
-    return {true, pick.booth};
+    return {true, booth};
+}
+
+PreparedPicture LiveController::takeQueuedPicture(bool& booth) {
+    ++showCounter_;
+    if (queue_.newestPicture() == 0) refillQueue();
+    const QString folder = w_->folders().initialFolder;
+    const PictureQueue::Pick pick = queue_.takeNext(PictureQueue::inFolder(folder));
+    if (!pick.found) return {}; // no queued file: this cycle is skipped
+    booth = lastBooth_ = pick.booth;
+    const QString path = folder + QLatin1Char('/') + pick.fileName;
+    const PrepareParams params = prepareParams(pick.booth);
+    PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
+    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(pick.fileName));
+    if (!p.ok) {
+        logUnreadable(pick.fileName, p.error);
+        queue_.removeFile(pick.fileName);
+    }
+    return p;
 }
 
 Prepared LiveController::PhotoFlyOut() {
@@ -495,35 +501,23 @@ Prepared LiveController::rebuildCell() {
     if (!pick.entry) return {};
     TPlaced& entry = data.placement[std::size_t(pick.entry)];
 
-    ++showCounter_;
-    if (queue_.newestPicture() == 0) refillQueue();
-    const QString folder = w_->folders().initialFolder;
-    const PictureQueue::Pick queued = queue_.takeNext(PictureQueue::inFolder(folder));
-    if (!queued.found) return {};
-    lastBooth_ = queued.booth;
-    const QString path = folder + QLatin1Char('/') + queued.fileName;
-    const PrepareParams params = prepareParams(queued.booth);
-    PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
-    w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(queued.fileName));
-    if (!p.ok) {
-        logUnreadable(queued.fileName, p.error);
-        queue_.removeFile(queued.fileName);
-        return {};
-    }
+    bool booth = false;
+    const PreparedPicture p = takeQueuedPicture(booth);
+    if (!p.ok) return {};
     // The entry names the picture that really fills the cell, as the fly-out and saved lists expect.
-    entry.fileName = path;
+    entry.fileName = p.path;
     landing_ = p.landing;
     QImage tile = p.tile;
     target_ = QPoint(entry.column * g.cellWidth, entry.row * g.cellHeight);
     if (value("TransparentBox", 0) == 1)
         CutToSourceShape(tile, w_->builder()->last().fittedMask,
                          QRect(target_, QSize(g.cellWidth, g.cellHeight)), w_->viewer()->background());
-    startTile(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), params.startSize, 0);
+    startTile(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), startSize(), 0);
     path_.kind = pathKind();
     path_.x1 = target_.x();
     path_.y1 = target_.y();
     targetSize_ = QSize(g.cellWidth, g.cellHeight);
-    return {true, queued.booth};
+    return {true, booth};
 }
 
 void LiveController::saveRoundPicture() {

@@ -48,6 +48,8 @@ public:
 private:
     Prepared prepare(CycleKind kind);
     Prepared PhotoFlyIn();
+    // The queue's next picture, prepared, rotated and counted; not ok when none can be shown now.
+    PreparedPicture takeQueuedPicture(bool& booth);
     Prepared PhotoFlyOut();
     Prepared PhotoRebuild();
     Prepared rebuildBlock(int n);
