@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace velmora;
 
@@ -20,6 +21,14 @@ void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+// The file's bytes read as a language file.
+std::optional<InterfaceTexts> readBytes(const QByteArray& content) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Test.lan"));
+    writeFile(path, content);
+    return ReadLanguageFile(path);
 }
 
 // Keys of section "Interface" in file order, duplicates kept.
@@ -110,10 +119,7 @@ void TestLanguageFile::readAndPad() {
     QFETCH(int, key);
     QFETCH(QString, expected);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Test.lan"));
-    writeFile(path, file);
-    const auto texts = ReadLanguageFile(path);
+    const auto texts = readBytes(file);
     QVERIFY(texts.has_value());
     QVERIFY(!texts->isEmpty());
     QCOMPARE(texts->text(key), expected);
@@ -191,10 +197,7 @@ void TestLanguageFile::captionsSection() {
     QFETCH(QString, control);
     QFETCH(QString, expected);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Test.lan"));
-    writeFile(path, file);
-    const auto texts = ReadLanguageFile(path);
+    const auto texts = readBytes(file);
     QVERIFY(texts.has_value());
     QCOMPARE(texts->caption(control), expected);
 }
