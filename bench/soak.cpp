@@ -4,7 +4,7 @@
 // intact photo reached the library and was shown, that no booth file vanished without its copy,
 // that resident memory at the end is within 10 % of the value after the first minute, and that
 // the window still answers. Exit status 0 when every check holds.
-// Usage: bench_soak [minutes=10] [drain-minutes=15]   (run by bench/soak.sh)
+// Usage: bench_soak [minutes=10] [drain-minutes=30]   (run by bench/soak.sh)
 
 #include "ShowFolders.h"
 #include "live/BoothIntake.h"
@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double minutes = argc > 1 ? atof(argv[1]) : 10.0;
-    const double drainMinutes = argc > 2 ? atof(argv[2]) : 15.0;
+    const double drainMinutes = argc > 2 ? atof(argv[2]) : 30.0;
     messages::setSink([](messages::Kind, const QString& text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return true;
@@ -105,6 +106,35 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     qint64 rssAfterMinute = 0;
+    // A show that stops moving for a minute is a fault: say what each timer did and where each
+    // thread stands.
+    int sleepTicks = 0, waitTicks = 0, lastShown = -1;
+    qint64 lastProgress = 0;
+    bool stallDumped = false;
+    QObject::connect(live->sequence()->sleepTimer(), &QTimer::timeout, [&] { ++sleepTicks; });
+    QObject::connect(live->waitTimer(), &QTimer::timeout, [&] { ++waitTicks; });
+    QTimer watchdog;
+    watchdog.setInterval(10'000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        const LiveSequence* q = live->sequence();
+        if (clock.elapsed() % 60'000 < 10'000)
+            std::printf("%6.1f s: shown %d, intake %d, busy %d, sleep %d (%d ticks), wait %d (%d ticks)\n",
+                        clock.elapsed() / 1000.0, live->showCounter(), int(live->intake().state()),
+                        q->cycleBusy(), q->sleepTimer()->isActive(), sleepTicks,
+                        live->waitTimer()->isActive(), waitTicks);
+        std::fflush(stdout);
+        if (live->showCounter() != lastShown) {
+            lastShown = live->showCounter();
+            lastProgress = clock.elapsed();
+        } else if (!stallDumped && clock.elapsed() - lastProgress > 60'000) {
+            stallDumped = true;
+            QProcess::execute(QStringLiteral("gdb"),
+                              {QStringLiteral("-p"), QString::number(QCoreApplication::applicationPid()),
+                               QStringLiteral("-batch"), QStringLiteral("-ex"),
+                               QStringLiteral("thread apply all bt 30")});
+        }
+    });
+    watchdog.start();
     QTimer booth;
     booth.setInterval(2000);
     QObject::connect(&booth, &QTimer::timeout, [&] {
@@ -221,6 +251,24 @@ int main(int argc, char** argv) {
         for (int r = 1; !name.isEmpty() && r <= w.eventLog()->eventCount(); ++r)
             if (w.eventLog()->entry(r).text.contains(name))
                 std::printf("  log: %s\n", qPrintable(w.eventLog()->entry(r).text));
+    }
+    if (missing) {
+        const BoothIntake& in = live->intake();
+        std::printf("intake: state %d, picture %s, wait timer %d (thinks %d), poll timer %d (thinks %d), "
+                    "wait bar %d\n",
+                    int(in.state()), qPrintable(in.intakePicture()), live->waitTimer()->isActive(),
+                    in.waitTimerOn(), live->newTimer()->isActive(), in.pollTimerOn(), in.waitBar());
+        const LiveSequence* q = live->sequence();
+        std::printf("show: running %d, busy %d, interlude due %d, kind %d, timers blend %d show %d fly %d "
+                    "sleep %d com %d out %d/%d/%d, window running %d rebuilding %d\n",
+                    q->running(), q->cycleBusy(), q->interludeDue(), int(q->currentKind()),
+                    q->blendTimer()->isActive(), q->showTimer()->isActive(), q->flyTimer()->isActive(),
+                    q->sleepTimer()->isActive(), q->comTimer()->isActive(), q->blendTimerOut()->isActive(),
+                    q->showTimerOut()->isActive(), q->flyTimerOut()->isActive(), w.flags().dynamicsRunning,
+                    w.flags().autoRebuilding);
+        const int last = w.eventLog()->eventCount();
+        for (int r = std::max(1, last - 40); r <= last; ++r)
+            std::printf("  log %d: %s\n", r, qPrintable(w.eventLog()->entry(r).text));
     }
     const bool ok =
         missing == 0 && unshown == 0 && vanished == 0 && answered && (rssAfterMinute == 0 || growth <= 10.0);

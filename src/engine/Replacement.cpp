@@ -49,9 +49,18 @@ Replacement FindReplacement(const QImage& picture, const QString& fileName, cons
                             const MosaicGrid& grid, const std::array<uint8_t, MaxCells + 1>& cellVisible,
                             const ReplacementSettings& settings, PlacementList& placements,
                             ReplacementContext& context, RandomGenerator& rng) {
+    return FindReplacement(ComputeSignature(picture).signature, fileName, sourcePicture, grid, cellVisible,
+                           settings, placements, context, rng);
+}
+
+Replacement FindReplacement(const Signature& pictureSignature, const QString& fileName,
+                            const QImage& sourcePicture, const MosaicGrid& grid,
+                            const std::array<uint8_t, MaxCells + 1>& cellVisible,
+                            const ReplacementSettings& settings, PlacementList& placements,
+                            ReplacementContext& context, RandomGenerator& rng) {
     context.prepare(sourcePicture, grid);
     Replacement out;
-    out.newPictureSignature = ComputeSignature(picture).signature;
+    out.newPictureSignature = pictureSignature;
     const int n = grid.cellCount();
     int32_t* distance = context.distance_.data();
     int32_t* number = context.number_.data();

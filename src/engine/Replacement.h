@@ -38,7 +38,7 @@ public:
     const std::vector<Signature>& cellSignatures() const { return signatures_; }
 
 private:
-    friend Replacement FindReplacement(const QImage&, const QString&, const QImage&, const MosaicGrid&,
+    friend Replacement FindReplacement(const Signature&, const QString&, const QImage&, const MosaicGrid&,
                                        const std::array<uint8_t, MaxCells + 1>&, const ReplacementSettings&,
                                        PlacementList&, ReplacementContext&, RandomGenerator&);
     QImage stretched_;
@@ -58,6 +58,12 @@ int SelectFromRange(const int32_t* distances, int n, int accuracy);
 // chosen cell (the last entry of that cell). context is prepared here when it is not yet.
 Replacement FindReplacement(const QImage& picture, const QString& fileName, const QImage& sourcePicture,
                             const MosaicGrid& grid, const std::array<uint8_t, MaxCells + 1>& cellVisible,
+                            const ReplacementSettings& settings, PlacementList& placements,
+                            ReplacementContext& context, RandomGenerator& rng);
+// The same with the picture's signature made beforehand (off the animation's thread).
+Replacement FindReplacement(const Signature& pictureSignature, const QString& fileName,
+                            const QImage& sourcePicture, const MosaicGrid& grid,
+                            const std::array<uint8_t, MaxCells + 1>& cellVisible,
                             const ReplacementSettings& settings, PlacementList& placements,
                             ReplacementContext& context, RandomGenerator& rng);
 

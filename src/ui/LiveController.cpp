@@ -98,7 +98,12 @@ LiveController::LiveController(TForm1* window) : QObject(window), w_(window), qu
     };
     h.nextReady = [this] { return nextReady(); };
     h.pauseTick = [this] { prefetch(); };
-    h.rearmIntake = [this] { intake_->rearm(); };
+    h.rearmIntake = [this] {
+        intake_->rearm();
+        // Look at once: at a busy booth the next guest should not wait for the poll's next turn.
+        refreshIntakeSettings();
+        intake_->poll();
+    };
     h.makeNewMosaic = [this] {
         w_->MakeNewMosaic();
         // A new mosaic that could not be built leaves the show on the old one instead of stopping it.
@@ -137,6 +142,14 @@ LiveController::LiveController(TForm1* window) : QObject(window), w_(window), qu
         rebuildCursor_ = 0;
     });
     connect(w_, &TForm1::newMosaicStarting, sequence_, &LiveSequence::newMosaicStarting);
+    // The cells' signatures are made with the mosaic, not at its first fly-in.
+    connect(w_, &TForm1::mosaicBuilt, this, [this] {
+        try {
+            replacement_.prepare(w_->pictures().sourcePicture, w_->mosaic().grid);
+        } catch (const std::exception&) {
+            // Said to the operator by the fly-in that needs it.
+        }
+    });
     connect(w_, &TForm1::liveCycleRestart, sequence_, &LiveSequence::AutoStartNewMosaic);
     connect(w_, &TForm1::resetRequested, this, [this] {
         sequence_->reset();
@@ -333,8 +346,8 @@ Prepared LiveController::PhotoFlyIn() {
     rs.accuracy = value("RelaxBar", 80);
     rs.flyPath = value("FlyBox", 3);
     const Replacement r =
-        FindReplacement(p.tile, p.path, w_->pictures().sourcePicture, data.grid, data.cells.cellVisible, rs,
-                        data.placement, replacement_, w_->random());
+        FindReplacement(p.signature.signature, p.path, w_->pictures().sourcePicture, data.grid,
+                        data.cells.cellVisible, rs, data.placement, replacement_, w_->random());
     w_->pictures().targetCellPicture = r.targetCellPicture;
     target_ = QPoint(r.flyTargetX, r.flyTargetY);
     path_.x1 = r.flyTargetX;

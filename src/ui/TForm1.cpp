@@ -290,6 +290,7 @@ void TForm1::AnalyzeAndInitiate(QObject* sender) {
         finished = builder_->initiate();
         if (finished) {
             findChild<FramesPanel*>()->BuildCellFrame();
+            emit mosaicBuilt();
             UpdateLabels(this, texts_);
             if (flags_.autoRebuilding) AutoStartNewMosaic();
             if (sender == initBtn) emit mosaicShown();

@@ -77,6 +77,7 @@ public:
 signals:
     void sourceLoaded();
     void mosaicShown(); // after an operator's Initiate
+    void mosaicBuilt(); // after every mosaic built, before the show goes on with it
     void dynamicsToggled(bool running);
     void interludeRestarted();
     void newMosaicStarting(); // a new mosaic is built during the show
