@@ -74,7 +74,9 @@ private:
 
 } // namespace
 
-LiveController::LiveController(TForm1* window) : QObject(window), w_(window), queue_(window->pictureQueue()) {
+LiveController::LiveController(TForm1* window)
+    : QObject(window), w_(window), queue_(window->pictureQueue()),
+      corrections_(window->findChild<CorrectionsPanel*>()), frames_(window->findChild<FramesPanel*>()) {
     setObjectName(QStringLiteral("LiveController"));
     LiveHooks h;
     h.settings = [this] { return phaseSettings(); };
@@ -178,7 +180,9 @@ LiveController::LiveController(TForm1* window) : QObject(window), w_(window), qu
 LiveController::~LiveController() = default;
 
 int LiveController::value(const char* name, int fallback) const {
-    return int(ControlValue(w_, name, fallback));
+    QPointer<QWidget>& control = controls_[QByteArray(name)];
+    if (!control) control = w_->findChild<QWidget*>(QLatin1String(name));
+    return int(ControlValue(control.data(), fallback));
 }
 
 void LiveController::gauge(const char* name, int v) {
@@ -214,20 +218,15 @@ PrepareParams LiveController::prepareParams(bool booth) const {
     p.startSize = startSize();
     p.saveReduced = checked("CBCopy");
     p.forceGray = checked("CBForceGray");
-    if (const FramesPanel* frames = w_->findChild<FramesPanel*>()) {
-        p.frame = frames->frameForTile();
-        p.frameBorder = p.frame.isNull() ? 0 : frames->FrameBorder();
+    if (frames_) {
+        p.frame = frames_->frameForTile();
+        p.frameBorder = p.frame.isNull() ? 0 : frames_->FrameBorder();
     }
     // The rebuild corrects a picture only together with its frame.
     const bool rebuild = checked("CBClear");
-    if (correctionApplies(booth) && (!rebuild || !p.frame.isNull()))
-        if (const CorrectionsPanel* panel = w_->findChild<CorrectionsPanel*>())
-            p.correct = panel->corrections();
+    const bool applies = checked("CorrectBox2") || (booth && checked("CorrectBox"));
+    if (corrections_ && applies && (!rebuild || !p.frame.isNull())) p.correct = corrections_->corrections();
     return p;
-}
-
-bool LiveController::correctionApplies(bool booth) const {
-    return checked("CorrectBox2") || (booth && checked("CorrectBox"));
 }
 
 int LiveController::pathKind() {
@@ -481,11 +480,9 @@ Prepared LiveController::rebuildBlock(int n) {
     }
     landing_ = block;
     QImage tile = block;
-    const PrepareParams framing = prepareParams(lastBooth_);
+    const PrepareParams framing = prepareParams(lastBooth_); // corrections only with a frame here
     if (!framing.frame.isNull()) {
-        if (correctionApplies(lastBooth_))
-            if (const CorrectionsPanel* panel = w_->findChild<CorrectionsPanel*>())
-                ApplyCorrections(tile, panel->corrections());
+        if (framing.correct) ApplyCorrections(tile, *framing.correct);
         tile = FramedTile(tile, framing.frame, framing.frameBorder, size);
     }
     if (cut)

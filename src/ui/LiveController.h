@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <memory>
@@ -23,6 +24,8 @@ class QTimer;
 namespace velmora {
 
 class BoothIntake;
+class CorrectionsPanel;
+class FramesPanel;
 class TForm1;
 
 class LiveController : public QObject {
@@ -68,7 +71,6 @@ private:
 
     PhaseSettings phaseSettings() const;
     PrepareParams prepareParams(bool booth) const;
-    bool correctionApplies(bool booth) const;
     QSize startSize() const;
     int value(const char* name, int fallback) const;
     bool checked(const char* name) const { return value(name, 0) != 0; }
@@ -83,7 +85,11 @@ private:
     LiveSequence* sequence_ = nullptr;
     QTimer* newTimer_ = nullptr;
     QTimer* waitTimer_ = nullptr;
+    // Controls looked up once: the timeline reads its bars at every animation tick.
+    mutable QHash<QByteArray, QPointer<QWidget>> controls_;
     QHash<QByteArray, QProgressBar*> gauges_;
+    CorrectionsPanel* corrections_ = nullptr;
+    FramesPanel* frames_ = nullptr;
 
     bool background_ = true;
     bool settingWaitBar_ = false;

@@ -32,7 +32,10 @@ void SetControlValue(QWidget* root, const char* name, double value) {
 }
 
 double ControlValue(const QWidget* root, const char* name, double fallback) {
-    const QWidget* w = root->findChild<QWidget*>(QLatin1String(name));
+    return ControlValue(root->findChild<QWidget*>(QLatin1String(name)), fallback);
+}
+
+double ControlValue(const QWidget* w, double fallback) {
     if (!w) return fallback;
     if (auto* s = qobject_cast<const QAbstractSlider*>(w)) return s->value();
     if (auto* d = qobject_cast<const QDoubleSpinBox*>(w)) return d->value();

@@ -18,5 +18,7 @@ AppSettings CollectSettingsFromControls(const QWidget* root, const AppSettings& 
 // Generic access to a named control's value: slider, spin box, combo index, check box, text field.
 void SetControlValue(QWidget* root, const char* name, double value);
 double ControlValue(const QWidget* root, const char* name, double fallback);
+// The value of a control already found (a slider, spin box, combo box or check box).
+double ControlValue(const QWidget* control, double fallback);
 
 } // namespace velmora
