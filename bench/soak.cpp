@@ -1,6 +1,8 @@
 // A whole evening at a busy booth, shortened: the real window offscreen with short phases, a JPEG
 // dropped into the booth folder every 2 seconds (some damaged, some still being written when the
-// poll sees them, some named like a library picture), then the backlog drained. Checks that every
+// poll sees them, some named like a library picture, and the odd files that phones and other
+// systems make: CMYK, data after the end marker, ".jpeg", EXIF-rotated, a Latin-1 name), then the
+// backlog drained. Checks that every
 // intact photo reached the library and was shown, that no booth file vanished without its copy,
 // that resident memory at the end is within 10 % of the value after the first minute, and that
 // the window still answers. Exit status 0 when every check holds.
@@ -28,7 +30,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <turbojpeg.h>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -49,6 +55,79 @@ QByteArray Photo(int seed) {
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "JPG", 88);
     return bytes;
+}
+
+// The same picture as a CMYK JPEG, as print workflows write it.
+QByteArray CmykPhoto(int seed) {
+    const QImage rgb = QImage::fromData(Photo(seed)).convertToFormat(QImage::Format_RGB888);
+    QByteArray cmyk(rgb.width() * rgb.height() * 4, Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(cmyk.data());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x, out += 4) {
+            const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
+            const int k = 255 - std::max({r, g, b});
+            out[0] = uchar(255 - r - k);
+            out[1] = uchar(255 - g - k);
+            out[2] = uchar(255 - b - k);
+            out[3] = uchar(k);
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    QByteArray bytes;
+    if (tj && tjCompress2(tj, reinterpret_cast<const uchar*>(cmyk.constData()), rgb.width(), 0, rgb.height(),
+                          TJPF_CMYK, &jpeg, &size, TJSAMP_444, 88, 0) == 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(jpeg), int(size));
+    tjFree(jpeg);
+    if (tj) tjDestroy(tj);
+    return bytes;
+}
+
+// An EXIF block right after the start marker whose orientation says "turn 90 degrees clockwise".
+QByteArray ExifRotated(const QByteArray& jpeg) {
+    const char tiff[] = "II*\0\x08\0\0\0"                    // little-endian header, first directory at 8
+                        "\x01\0"                             // one entry
+                        "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0" // Orientation, SHORT, 1, value 6
+                        "\0\0\0\0";                          // no next directory
+    QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff - 1);
+    const int length = app1.size() + 2;
+    QByteArray segment("\xFF\xE1");
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + app1 + jpeg.mid(2);
+}
+
+// Written byte for byte under a name that need not be UTF-8.
+bool WriteRaw(const QByteArray& path, const QByteArray& bytes, bool append) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Every file of a folder by content, whatever its name's encoding.
+QHash<QByteArray, QByteArray> FilesByHash(const QString& folder) {
+    QHash<QByteArray, QByteArray> byHash;
+    QProcess ls;
+    ls.start(QStringLiteral("find"),
+             {folder, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-type"),
+              QStringLiteral("f"), QStringLiteral("-print0")});
+    ls.waitForFinished();
+    for (const QByteArray& path : ls.readAllStandardOutput().split('\0')) {
+        if (path.isEmpty()) continue;
+        QByteArray bytes;
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0) continue;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, int(n));
+        ::close(fd);
+        byHash.insert(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1),
+                      path.mid(path.lastIndexOf('/') + 1));
+    }
+    return byHash;
 }
 
 QByteArray Hash(const QByteArray& b) {
@@ -137,35 +216,39 @@ int main(int argc, char** argv) {
     watchdog.start();
     QTimer booth;
     booth.setInterval(2000);
+    int oddKinds[6] = {};
     QObject::connect(&booth, &QTimer::timeout, [&] {
         const int n = ++drops;
-        QString name = QStringLiteral("guest%1.jpg").arg(n, 4, 10, QLatin1Char('0'));
+        QByteArray name = QStringLiteral("guest%1.jpg").arg(n, 4, 10, QLatin1Char('0')).toUtf8();
         QByteArray bytes = Photo(n);
-        const QString path = root + "/Booth/";
+        const QByteArray path = QFile::encodeName(root + "/Booth/");
         if (n % 7 == 0) { // damaged: never a picture
             bytes = QByteArray(20000, '\0');
             for (char& c : bytes)
                 c = char(QRandomGenerator::global()->bounded(256));
             ++damaged;
         } else {
-            if (n % 5 == 0) { // a library picture's name
-                name = QStringLiteral("lib%1.jpg").arg(1 + n % 30);
+            const int kind = n % 6;
+            ++oddKinds[kind];
+            if (kind == 1) bytes = CmykPhoto(n);
+            if (kind == 2) bytes += QByteArray(3000, '\x5A'); // a phone's data after the end marker
+            if (kind == 3) name.replace(".jpg", n % 2 ? ".JPEG" : ".jpeg");
+            if (kind == 4) bytes = ExifRotated(bytes);
+            if (kind == 5) name = QByteArray("g\xe4st") + QByteArray::number(n) + ".jpg"; // Latin-1
+            if (n % 5 == 0 && kind != 5) { // a library picture's name
+                name = QStringLiteral("lib%1.jpg").arg(1 + n % 30).toUtf8();
                 ++clashes;
             }
-            intact.insert(name + QString::number(n), Hash(bytes));
+            intact.insert(QString::fromLatin1(name) + QString::number(n), Hash(bytes));
         }
-        dropped.insert(name + QString::number(n), Hash(bytes));
+        dropped.insert(QString::fromLatin1(name) + QString::number(n), Hash(bytes));
         if (n % 4 == 0 && n % 7 != 0) { // still being written for a few seconds
             ++partial;
-            QFile f(path + name);
-            if (f.open(QIODevice::WriteOnly)) f.write(bytes.left(bytes.size() / 3));
-            QTimer::singleShot(3500, [path, name, bytes] {
-                QFile rest(path + name);
-                if (rest.open(QIODevice::Append)) rest.write(bytes.mid(bytes.size() / 3));
-            });
+            WriteRaw(path + name, bytes.left(bytes.size() / 3), false);
+            QTimer::singleShot(
+                3500, [path, name, bytes] { WriteRaw(path + name, bytes.mid(bytes.size() / 3), true); });
         } else {
-            QFile f(path + name);
-            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            WriteRaw(path + name, bytes, false);
         }
     });
     QTimer::singleShot(60'000, [&] { rssAfterMinute = RssKb(); });
@@ -174,17 +257,19 @@ int main(int argc, char** argv) {
     QEventLoop loop;
     QTimer::singleShot(int(minutes * 60'000), [&] {
         booth.stop();
-        std::printf("dropped %d files (%d damaged, %d written slowly, %d name clashes) in %.1f min\n", drops,
-                    damaged, partial, clashes, clock.elapsed() / 60000.0);
+        std::printf(
+            "dropped %d files (%d damaged, %d written slowly, %d name clashes; of the intact ones %d "
+            "plain, %d CMYK, %d with a trailer, %d .jpeg, %d EXIF-rotated, %d Latin-1 names) in %.1f min\n",
+            drops, damaged, partial, clashes, oddKinds[0], oddKinds[1], oddKinds[2], oddKinds[3], oddKinds[4],
+            oddKinds[5], clock.elapsed() / 60000.0);
         std::fflush(stdout);
     });
     // Drained when every intact photo is in the library and has been shown.
     auto libraryHashes = [&] {
         QHash<QByteArray, QString> byHash;
-        for (const QString& f : QDir(root + "/Library").entryList({"*.jpg"}, QDir::Files)) {
-            QFile file(root + "/Library/" + f);
-            if (file.open(QIODevice::ReadOnly)) byHash.insert(Hash(file.readAll()), f);
-        }
+        const auto raw = FilesByHash(root + "/Library");
+        for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+            byHash.insert(it.key(), QFile::decodeName(it.value()));
         return byHash;
     };
     int missing = 0, unshown = 0;
@@ -214,10 +299,9 @@ int main(int argc, char** argv) {
     // No booth file vanished without its copy: each is still in the booth or in the library.
     const auto byHash = libraryHashes();
     QSet<QByteArray> inBooth;
-    for (const QString& f : QDir(root + "/Booth").entryList({"*.jpg"}, QDir::Files)) {
-        QFile file(root + "/Booth/" + f);
-        if (file.open(QIODevice::ReadOnly)) inBooth.insert(Hash(file.readAll()));
-    }
+    const auto boothRaw = FilesByHash(root + "/Booth");
+    for (auto it = boothRaw.cbegin(); it != boothRaw.cend(); ++it)
+        inBooth.insert(it.key());
     int vanished = 0;
     for (const QByteArray& h : dropped)
         if (!byHash.contains(h) && !inBooth.contains(h)) ++vanished;
@@ -239,10 +323,8 @@ int main(int argc, char** argv) {
         (long long)rssAfterMinute, (long long)rssEnd, growth, (long long)answer.elapsed());
     // What became of a photo that did not reach the library: where it is and what the log said.
     QHash<QByteArray, QString> boothByHash;
-    for (const QString& f : QDir(root + "/Booth").entryList({"*.jpg"}, QDir::Files)) {
-        QFile file(root + "/Booth/" + f);
-        if (file.open(QIODevice::ReadOnly)) boothByHash.insert(Hash(file.readAll()), f);
-    }
+    for (auto it = boothRaw.cbegin(); it != boothRaw.cend(); ++it)
+        boothByHash.insert(it.key(), QFile::decodeName(it.value()));
     for (auto it = intact.cbegin(); it != intact.cend(); ++it) {
         if (byHash.contains(it.value())) continue;
         const QString name = boothByHash.value(it.value());
