@@ -150,11 +150,14 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
     if (readable == 0) throw EngineError("No picture of the library could be read.");
     const int n = grid.cellCount();
 
-    const QImage rgbSource =
-        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
-    const QImage stretched = StretchNearest(rgbSource, grid.mosaicWidth, grid.mosaicHeight);
-    const QImage cellMask =
-        mask.isNull() ? QImage() : ResizePicture(mask, grid.columns, grid.rows, LinearFilter);
+    // Both read the source's full resolution: off this thread, so a running show goes on.
+    QImage stretched, cellMask;
+    RunPumped(hooks, [&] {
+        const QImage rgbSource =
+            source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+        stretched = StretchNearest(rgbSource, grid.mosaicWidth, grid.mosaicHeight);
+        if (!mask.isNull()) cellMask = ResizePicture(mask, grid.columns, grid.rows, LinearFilter);
+    });
 
     const int k = settings.minDistance;
     cells.candidateDepth =
