@@ -6,6 +6,7 @@
 #include "Parallel.h"
 #include "Resample.h"
 #include "SortPairs.h"
+#include "WorkerPump.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
@@ -87,13 +88,19 @@ constexpr int DecodeBatch = 32;
 
 } // namespace
 
-QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray) {
+QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray,
+                            const EngineHooks& hooks, int threads) {
     if (sourcePicture.isNull()) throw std::runtime_error("No source picture to prepare the mosaic from");
     if (grid.columns < 1 || grid.rows < 1 || grid.cellWidth < 1 || grid.cellHeight < 1)
         throw std::runtime_error("The mosaic grid has no cells");
-    QImage blurred = GaussianBlur(sourcePicture, SourceBlurRadius);
-    if (forceGray) blurred = ToIntensity(blurred);
-    return ResizePicture(blurred, grid.columns * grid.cellWidth, grid.rows * grid.cellHeight, BoxFilter);
+    // Alpha plays no part in the mix, so only the three colours are blurred.
+    QImage blurred = GaussianBlurRgb(sourcePicture, SourceBlurRadius, hooks, threads);
+    QImage out;
+    RunPumped(hooks, [&] {
+        if (forceGray) blurred = ToIntensity(blurred);
+        out = ResizePicture(blurred, grid.columns * grid.cellWidth, grid.rows * grid.cellHeight, BoxFilter);
+    });
+    return out;
 }
 
 QImage FitMaskToMosaic(const QImage& mask, int width, int height) {
@@ -265,12 +272,15 @@ ComposedMosaic ComposeMosaic(const MosaicGrid& grid, const LibraryTables& librar
         hooks.pump();
     }
 
-    // Brought to the mosaic's size at every composition, so ComposeTile can rely on it.
-    mask = FitMaskToMosaic(mask, W, H);
-    if (settings.correctLibrary || (settings.correctBooth && settings.isBoothPicture))
-        AutoCorrect(result.mosaic);
-    if (settings.forceGray) result.mosaic = ToGrayscale(result.mosaic);
-    if (settings.mix.mixes()) MixWithSource(result.mosaic, blurredSource, mask, settings.mix);
+    // Whole-picture passes, off this thread so a running show goes on meanwhile.
+    RunPumped(hooks, [&] {
+        // Brought to the mosaic's size at every composition, so ComposeTile can rely on it.
+        mask = FitMaskToMosaic(mask, W, H);
+        if (settings.correctLibrary || (settings.correctBooth && settings.isBoothPicture))
+            AutoCorrect(result.mosaic);
+        if (settings.forceGray) result.mosaic = ToGrayscale(result.mosaic);
+        if (settings.mix.mixes()) MixWithSource(result.mosaic, blurredSource, mask, settings.mix);
+    });
     hooks.emitProgress(0, cells);
     result.startTile = StartTileSize(W, H, cw, ch, settings.startSize);
     return result;

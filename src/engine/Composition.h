@@ -36,8 +36,10 @@ struct CompositionSettings {
 
 // The source picture blurred (radius 10), made grey with the bitmap intensity when asked, and
 // resized with the box filter to the mosaic's size. RGB888. Throws std::runtime_error without a
-// source picture or a grid.
-QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray);
+// source picture or a grid. The work runs on worker threads while the hooks keep the window
+// alive, so a large source does not freeze a running show.
+QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray,
+                            const EngineHooks& hooks = {}, int threads = 0);
 
 // The transparency mask at the mosaic's size (draft filter), 24-bit.
 QImage FitMaskToMosaic(const QImage& mask, int width, int height);

@@ -1,11 +1,11 @@
 #include "Computation.h"
-#include "WorkerPump.h"
 
 #include "Geometry.h"
 #include "PlacementEngines.h"
 #include "Resample.h"
 #include "Signature.h"
 #include "SortPairs.h"
+#include "WorkerPump.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +48,8 @@ struct Matcher {
     int quality;
     int ranks;
     std::vector<PackedSignature> packed; // by position
+    std::vector<uint8_t> usable;         // by position: the picture could be read
+    LibraryExtent extent;
     CellTables& cells;
     ComputationTables& work;
 
@@ -62,13 +64,13 @@ struct Matcher {
         const SignatureResult target = ComputeSignature(
             stretched, column * grid.cellWidth, row * grid.cellHeight, grid.cellWidth, grid.cellHeight);
         work.cellSignatures[cell] = target.signature;
-        const BrightnessWindow w = WindowFor(target.meanGreen, quality, library);
+        const BrightnessWindow w = WindowFor(target.meanGreen, quality, library, extent);
         const PackedSignature t = pack(target.signature);
         int n = 0;
         uint64_t* entries = scratch.entries.data();
         entries[0] = 0;
         for (int q = w.lo; q <= w.hi; ++q)
-            entries[++n] = PackPair(distance(packed[q], t), q);
+            if (usable[q]) entries[++n] = PackPair(distance(packed[q], t), q);
         // Only the best ranks are kept, in exactly the order the full pair sort gives them.
         const int own = scratch.smallest.find(entries, n, ranks, scratch.best.data());
         for (int r = 1; r <= own; ++r)
@@ -81,6 +83,7 @@ struct Matcher {
         const PackedSignature t = pack(work.cellSignatures[cell]);
         int best = 1, bestDistance = INT32_MAX;
         for (int q = 1; q <= library.libraryCount; ++q) {
+            if (!usable[q]) continue;
             const int d = distance(packed[q], t);
             if (d < bestDistance) bestDistance = d, best = q;
         }
@@ -90,14 +93,49 @@ struct Matcher {
 
 } // namespace
 
-BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library) {
+LibraryExtent ReadableExtent(const LibraryTables& library) {
+    const int n = library.libraryCount;
+    auto readableAt = [&](int p) { return library.pictures[library.brightnessOrder[p]].readable; };
+    auto levelAt = [&](int p) { return BrightnessLevel(library.sortedBrightness[p]); };
+    int first = 1, last = n;
+    while (first <= n && !readableAt(first))
+        ++first;
+    while (last >= first && !readableAt(last))
+        --last;
+    if (first > last) return {};
+    LibraryExtent e{levelAt(first), levelAt(last), first, last};
+    while (e.brightestFrom > 1 && levelAt(e.brightestFrom - 1) == e.brightestLevel)
+        --e.brightestFrom;
+    return e;
+}
+
+BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library,
+                           const LibraryExtent& extent) {
     const auto& index = library.brightnessIndex;
-    BrightnessWindow w{index[std::max(0, targetBrightness - quality - 6)],
-                       index[std::min(255, targetBrightness + quality + 6)]};
-    if (w.lo == w.hi || quality == 99) w = {1, library.libraryCount};
+    const int n = library.libraryCount;
+    const int low = std::max(0, targetBrightness - quality - 6);
+    const int high = std::min(255, targetBrightness + quality + 6);
+    BrightnessWindow w{index[low], index[high]};
+    // Above the brightest picture's level the index falls back towards 1, and below the darkest
+    // it climbs from 1: an end read there would leave out the pictures nearest to the cell.
+    if (extent.brightestLevel >= 0) {
+        if (high > extent.brightestLevel)
+            w.hi = n;
+        else if (high < extent.darkestLevel)
+            w.hi = extent.firstReadable;
+        if (low <= extent.darkestLevel)
+            w.lo = 1;
+        else if (low > extent.brightestLevel)
+            w.lo = extent.brightestFrom;
+    }
+    if (w.lo == w.hi || quality == 99) w = {1, n};
     w.lo = std::max(w.lo, 1);
-    w.hi = std::min(w.hi, library.libraryCount);
+    w.hi = std::min(w.hi, n);
     return w;
+}
+
+BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library) {
+    return WindowFor(targetBrightness, quality, library, ReadableExtent(library));
 }
 
 QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& library, const QImage& source,
@@ -106,27 +144,45 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
     grid = ComputeGrid(settings.cellSize, settings.amount, settings.shape, source.width(), source.height());
     CheckGridLimits(grid);
     if (library.libraryCount < 1) throw EngineError("The library holds no picture.");
+    int readable = 0;
+    for (int p = 1; p <= library.libraryCount; ++p)
+        readable += library.pictures[p].readable ? 1 : 0;
+    if (readable == 0) throw EngineError("No picture of the library could be read.");
     const int n = grid.cellCount();
 
-    const QImage rgbSource =
-        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
-    const QImage stretched = StretchNearest(rgbSource, grid.mosaicWidth, grid.mosaicHeight);
-    const QImage cellMask =
-        mask.isNull() ? QImage() : ResizePicture(mask, grid.columns, grid.rows, LinearFilter);
+    // Both read the source's full resolution: off this thread, so a running show goes on.
+    QImage stretched, cellMask;
+    RunPumped(hooks, [&] {
+        const QImage rgbSource =
+            source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+        stretched = StretchNearest(rgbSource, grid.mosaicWidth, grid.mosaicHeight);
+        if (!mask.isNull()) cellMask = ResizePicture(mask, grid.columns, grid.rows, LinearFilter);
+    });
 
     const int k = settings.minDistance;
     cells.candidateDepth =
         settings.engine == ForceAllTilesEngine ? int(std::nearbyint(library.libraryCount * 0.5L)) : k;
     const int ranks = StoredRanks(cells.candidateDepth);
-    if (settings.engine == FullyRandomized)
+    if (settings.engine == FullyRandomized) {
         ShuffleNumbers(work.shuffledPictures.data(), library.libraryCount, rng);
+        // The deal passes over unreadable pictures; the shuffle itself stays as it was.
+        int kept = 0;
+        for (int i = 1; i <= library.libraryCount; ++i)
+            if (library.pictures[work.shuffledPictures[i]].readable)
+                work.shuffledPictures[++kept] = work.shuffledPictures[i];
+    }
     hooks.emitProgress(0, n);
     hooks.pump();
 
-    Matcher matcher{library, stretched, grid, settings.quality, ranks, {}, cells, work};
+    Matcher matcher{library, stretched, grid, settings.quality, ranks, {}, {}, {}, cells, work};
     matcher.packed.resize(library.libraryCount + 1);
-    for (int q = 1; q <= library.libraryCount; ++q)
-        matcher.packed[q] = pack(library.pictures[library.brightnessOrder[q]].signature);
+    matcher.usable.assign(library.libraryCount + 1, 0);
+    matcher.extent = ReadableExtent(library);
+    for (int q = 1; q <= library.libraryCount; ++q) {
+        const LibraryPicture& picture = library.pictures[library.brightnessOrder[q]];
+        matcher.packed[q] = pack(picture.signature);
+        matcher.usable[q] = picture.readable ? 1 : 0;
+    }
 
     // Cells are independent apart from ranks they inherit from earlier cells, which the ordered
     // pass below settles; so the matching itself runs on every core.
@@ -164,7 +220,7 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
         }
         if (settings.engine == FullyRandomized) {
             work.cellPicture[cell] = work.shuffledPictures[cursor];
-            if (++cursor > library.libraryCount) cursor = 1;
+            if (++cursor > readable) cursor = 1;
         }
         const int column = grid.cellColumn(cell), row = grid.cellRow(cell);
         cells.cellVisible[cell] = cellMask.isNull() || cellMask.constScanLine(row)[3 * column] > 0 ? 1 : 0;
@@ -180,7 +236,7 @@ QImage ComputeMosaic(const ComputationSettings& settings, const LibraryTables& l
         OptimiseDistribution(grid, cells, work, rng);
         break;
     case ForceAllTilesEngine:
-        ForceAllTiles(grid, library.libraryCount, settings.minDistance, cells, work, rng, hooks);
+        ForceAllTiles(grid, library.libraryCount, readable, settings.minDistance, cells, work, rng, hooks);
         break;
     default:
         break;

@@ -32,6 +32,20 @@ struct BrightnessWindow {
     int lo = 0;
     int hi = 0; // hi < lo: no picture
 };
+// Where the library's readable pictures lie in brightness order.
+struct LibraryExtent {
+    int darkestLevel = -1;
+    int brightestLevel = -1; // -1: no readable picture
+    int firstReadable = 0;   // position of the darkest readable picture
+    int brightestFrom = 0;   // first position of the brightest readable picture's level
+};
+LibraryExtent ReadableExtent(const LibraryTables& library);
+
+// The positions a cell of targetBrightness (a level) is compared with. An end beyond the
+// brightest or darkest readable picture's level reaches those pictures instead of reading the
+// index where it holds no picture.
+BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library,
+                           const LibraryExtent& extent);
 BrightnessWindow WindowFor(int targetBrightness, int quality, const LibraryTables& library);
 
 // Fills grid, cells (candidates, chosen ranks, visibility, depth), work.cellPicture and cellOrder,

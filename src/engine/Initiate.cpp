@@ -18,7 +18,8 @@ BuiltMosaic ComputeInitialMosaic(const MosaicSettings& settings, const LibraryTa
     BuiltMosaic out;
     QElapsedTimer clock;
     clock.start();
-    out.blurredSource = PrepareBlurredSource(sourcePicture, grid, settings.composition.forceGray);
+    out.blurredSource = PrepareBlurredSource(sourcePicture, grid, settings.composition.forceGray, hooks,
+                                             settings.computation.threads);
     out.blurMs = clock.restart();
     ComputeMosaic(c, library, sourcePicture, transparencyMask, tables.grid, tables.cells, tables.work, rng,
                   hooks);
@@ -26,7 +27,7 @@ BuiltMosaic ComputeInitialMosaic(const MosaicSettings& settings, const LibraryTa
 
     // The mask is brought to the mosaic's size at every build, so a tile composed later finds it
     // there even when this build did not mix.
-    out.fittedMask = transparencyMask.isNull() ? QImage() : transparencyMask.copy();
+    out.fittedMask = transparencyMask; // shared until ComposeMosaic resizes it
     if (out.fittedMask.isNull()) {
         out.fittedMask = QImage(tables.grid.mosaicWidth, tables.grid.mosaicHeight, QImage::Format_RGB888);
         out.fittedMask.fill(Qt::white);

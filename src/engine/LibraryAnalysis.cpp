@@ -1,5 +1,4 @@
 #include "LibraryAnalysis.h"
-#include "WorkerPump.h"
 
 #include "BrightnessIndex.h"
 #include "CellPicture.h"
@@ -8,6 +7,7 @@
 #include "LibraryIndex.h"
 #include "Resample.h"
 #include "Signature.h"
+#include "WorkerPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +28,7 @@ struct PictureResult {
     SignatureResult signature;
     QImage cellPicture;
     QString error;
+    bool readable = false;
 };
 
 PictureResult analysePicture(const QString& path, const LibraryJob& job) {
@@ -37,6 +38,7 @@ PictureResult analysePicture(const QString& path, const LibraryJob& job) {
     const int c = job.cellWidth;
     const QImage decoded = DecodeJpegAtLeast(path, c, std::max(c, job.cellHeight), &r.error);
     if (decoded.isNull()) return r;
+    r.readable = true;
     // Squeezed into a square first, then cut to the cell's shape: the signature covers the
     // picture's middle band when the cell is not square.
     const QImage square = CropToAspect(ResizePicture(decoded, c, c, LinearFilter), job.cellAspect);
@@ -97,8 +99,9 @@ void AnalysePictures(const LibraryJob& job, LibraryTables& library, const Engine
     for (int k = 1; k <= n; ++k) {
         PictureResult& r = results[k];
         library.pictures[k].signature = r.signature.signature;
+        library.pictures[k].readable = r.readable;
         brightness[k] = r.signature.brightness;
-        if (!r.error.isEmpty()) unreadable << QFileInfo(library.pictures[k].fileName).fileName();
+        if (!r.readable) unreadable << QFileInfo(library.pictures[k].fileName).fileName();
         CellPictureKey key;
         if (job.cache && !r.cellPicture.isNull() &&
             CellPictureKeyFor(library.pictures[k].fileName, cellGeometry, &key))

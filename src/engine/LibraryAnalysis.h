@@ -31,7 +31,8 @@ bool ScanInitialFolder(const QString& folder, LibraryTables& library, const Engi
 bool AnalyseLibrary(const LibraryJob& job, LibraryTables& library, const EngineHooks& hooks);
 
 // The analysis alone (no index file): signatures, brightness order and index of the scanned
-// library. Pictures that cannot be read keep a zero signature and brightness 0.
+// library. Pictures that cannot be read keep a zero signature and brightness 0 and are marked
+// unreadable, so the matching gives them no cell.
 void AnalysePictures(const LibraryJob& job, LibraryTables& library, const EngineHooks& hooks);
 
 } // namespace velmora

@@ -3,7 +3,6 @@
 // passed by reference. Tables are indexed from 1; entry 0 is unused (or 0 for the pair sort).
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -24,6 +23,9 @@ struct Signature {
 struct LibraryPicture {
     QString fileName; // full path
     Signature signature;
+    // False when the analysis could not read the picture: its zero signature would win every
+    // dark cell, so it takes no cell. Kept in memory only; the index file has no place for it.
+    bool readable = true;
 };
 
 struct LibraryTables {
@@ -87,7 +89,9 @@ struct TPlaced {
 
 using PlacementList = std::vector<TPlaced>; // MaxCells + 1 entries, index 0 unused
 
-inline PlacementList makePlacementList() { return PlacementList(MaxCells + 1); }
+inline PlacementList makePlacementList() {
+    return PlacementList(MaxCells + 1);
+}
 
 struct SignatureSlots {
     Signature target;

@@ -2,6 +2,7 @@
 
 #include "SortPairs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -113,8 +114,9 @@ void OptimiseDistribution(const MosaicGrid& grid, CellTables& cells, Computation
     }
 }
 
-void ForceAllTiles(const MosaicGrid& grid, int libraryCount, int minDistance, CellTables& cells,
-                   ComputationTables& work, RandomGenerator& rng, const EngineHooks& hooks) {
+void ForceAllTiles(const MosaicGrid& grid, int libraryCount, int usablePictures, int minDistance,
+                   CellTables& cells, ComputationTables& work, RandomGenerator& rng,
+                   const EngineHooks& hooks) {
     const int n = grid.cellCount();
     const int ranks = 2 * cells.candidateDepth;
     const int stored = StoredRanks(cells.candidateDepth);
@@ -134,7 +136,8 @@ void ForceAllTiles(const MosaicGrid& grid, int libraryCount, int minDistance, Ce
         ++counts[work.cellPicture[cell]];
     int used = CountUsedPictures(counts, libraryCount);
 
-    for (int k = 1; k <= n && used < libraryCount; ++k) {
+    const int wanted = std::min(usablePictures, libraryCount);
+    for (int k = 1; k <= n && used < wanted; ++k) {
         const int cell = order[k];
         const int current = table.at(table.chosenRank(cell), cell);
         int i = 1;

@@ -18,9 +18,11 @@ void SpreadRepeats(const MosaicGrid& grid, CellTables& cells, ComputationTables&
 void OptimiseDistribution(const MosaicGrid& grid, CellTables& cells, ComputationTables& work,
                           RandomGenerator& rng);
 
-// Engine 2. minDistance is the position of the "Min. distance" control.
-void ForceAllTiles(const MosaicGrid& grid, int libraryCount, int minDistance, CellTables& cells,
-                   ComputationTables& work, RandomGenerator& rng, const EngineHooks& hooks);
+// Engine 2. minDistance is the position of the "Min. distance" control. The pass ends once
+// usablePictures pictures (the readable ones, at most libraryCount) show in the mosaic.
+void ForceAllTiles(const MosaicGrid& grid, int libraryCount, int usablePictures, int minDistance,
+                   CellTables& cells, ComputationTables& work, RandomGenerator& rng,
+                   const EngineHooks& hooks);
 
 // Entries 1..n of table: a random permutation of 1..n, in the pair sort's order of random keys.
 void ShuffleNumbers(int* table, int n, RandomGenerator& rng);

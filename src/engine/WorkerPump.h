@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,6 +47,26 @@ void RunOnWorkers(int count, int threads, int chunk, const EngineHooks& hooks, W
     }
     for (auto& w : workers)
         w.join();
+}
+
+// Runs one piece of work on a thread of its own while the calling thread keeps the window alive
+// (the hooks' event pump only; the progress gauge is left to the caller).
+template <typename Work> void RunPumped(const EngineHooks& hooks, Work&& work) {
+    if (!hooks.processEvents) {
+        work();
+        return;
+    }
+    EngineHooks pumpOnly;
+    pumpOnly.processEvents = hooks.processEvents;
+    std::exception_ptr failure; // raised again here, where the caller's guard catches it
+    RunOnWorkers(1, 1, 1, pumpOnly, [&](int, int) {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace velmora

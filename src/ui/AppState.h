@@ -16,6 +16,7 @@ struct AppFlags {
     bool preparingPicture = false; // a fly-in is being prepared: a new cell frame waits
     bool acceptSnapshots = true;
     bool reverseFlying = false;
+    bool isBoothPicture = false; // the picture the live show took last was a booth picture
     int currentSourceIndex = 0;
     int currentCommercialIndex = -1;
     int sourceCount = 0;

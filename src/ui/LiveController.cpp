@@ -299,15 +299,12 @@ bool LiveController::nextReady() const {
 
 Prepared LiveController::prepare(CycleKind kind) {
     try {
-        switch (kind) {
-        case CycleKind::FlyOut:
-            return PhotoFlyOut();
-        case CycleKind::Rebuild:
-            return PhotoRebuild();
-        case CycleKind::FlyIn:
-            break;
-        }
-        return PhotoFlyIn();
+        const Prepared p = kind == CycleKind::FlyOut    ? PhotoFlyOut()
+                           : kind == CycleKind::Rebuild ? PhotoRebuild()
+                                                        : PhotoFlyIn();
+        // The next mosaic's booth correction follows the picture taken last.
+        if (p.ok) w_->flags().isBoothPicture = p.booth;
+        return p;
     } catch (const std::exception& e) {
         w_->EventLogAppend(QString::fromUtf8(e.what()));
         w_->viewer()->clearFly();

@@ -56,6 +56,7 @@ MosaicSettings MosaicBuilder::settingsFromControls() const {
     c.forceGray = v("CBForceGray", 0) != 0;
     c.correctBooth = v("CorrectBox", 0) != 0;
     c.correctLibrary = v("CorrectBox2", 0) != 0;
+    c.isBoothPicture = window_->flags().isBoothPicture;
     c.startSize = v("StartSizeBar", 100);
     s.clear = v("CBClear", 0) != 0;
     s.rebuildBlock = v("RebuildBox", 0);

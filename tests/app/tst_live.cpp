@@ -4,6 +4,7 @@
 #include "ui/EventLog.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
+#include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
 #include "ui/TForm1.h"
@@ -242,6 +243,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.live->sequence()->flyTimerOut()->isActive(), 8000);
         QVERIFY(framed());
         QVERIFY(Changed(before, w->viewer()->picture()).isEmpty());
+    }
+
+    // "Correct booth pictures" reaches the next mosaic once the show took a booth picture.
+    void boothPictureCorrectsTheNextMosaic() {
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "DistBar", 1); // no random choice: every build gives the same mosaic
+        SetControlValue(w, "CorrectBox", 1);
+        SetControlValue(w, "SleepBar", 20); // the pause after the landing holds the next picture back
+        QVERIFY(w->builder()->initiate());
+        const QImage plain = w->pictures().cleanMosaic;
+        QVERIFY(QFile::copy(s.folder("Library") + "/tile3.jpg", s.folder("Library") + "/guest.jpg"));
+        s.live->queue().insertBoothPicture("guest.jpg");
+        QSignalSpy landed(s.live->sequence(), &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        s.window->ResetViewer();
+        QVERIFY(w->builder()->initiate());
+        QVERIFY(w->pictures().cleanMosaic != plain);
+        SetControlValue(w, "CorrectBox", 0);
+        QVERIFY(w->builder()->initiate());
+        QCOMPARE(w->pictures().cleanMosaic, plain);
     }
 
     void resetStopsEverything() {

@@ -1,5 +1,9 @@
 #include "PictureFixtures.h"
+#include "TestPictures.h"
 #include "engine/Blur.h"
+#include "engine/ColourOps.h"
+#include "engine/Composition.h"
+#include "engine/Resample.h"
 
 #include <QTest>
 
@@ -11,6 +15,8 @@ class TestBlur : public QObject {
 private slots:
     void stepEdgeFollowsTheKernel();
     void bordersKeepAConstantPicture();
+    void pumpedBlurEqualsSequential_data();
+    void pumpedBlurEqualsSequential();
 };
 
 // A step from 0 to 255 at column 20 blurred across: 255 x (weights of the taps on the bright
@@ -47,6 +53,49 @@ void TestBlur::bordersKeepAConstantPicture() {
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 13; ++x)
             QCOMPARE(out.pixel(x, y), qRgba(10, 200, 77, 128));
+}
+
+void TestBlur::pumpedBlurEqualsSequential_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("forceGray");
+    QTest::newRow("RGB888") << int(QImage::Format_RGB888) << false;
+    QTest::newRow("RGB32, grey") << int(QImage::Format_RGB32) << true;
+    QTest::newRow("ARGB32 with alpha") << int(QImage::Format_ARGB32) << false;
+    QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << true;
+    QTest::newRow("grey 8-bit") << int(QImage::Format_Grayscale8) << false;
+}
+
+// The blur of a new mosaic runs in bands on workers while the window is kept alive; its colours
+// must equal the sequential blur's, across band edges (every 128 rows) and for every format.
+void TestBlur::pumpedBlurEqualsSequential() {
+    QFETCH(int, format);
+    QFETCH(bool, forceGray);
+    QImage picture = velmora::testing::noise(QSize(37, 300), 3);
+    for (int y = 0; y < picture.height(); ++y) // every alpha from 0 to 255
+        for (int x = 0; x < picture.width(); ++x)
+            reinterpret_cast<QRgb*>(picture.scanLine(y))[x] &= 0x00ffffffu | quint32((x * 7 + y) & 0xff)
+                                                                                 << 24;
+    picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    picture = picture.convertToFormat(QImage::Format(format));
+
+    int pumps = 0;
+    EngineHooks hooks;
+    hooks.processEvents = [&] { ++pumps; };
+    const QImage pumped = GaussianBlurRgb(picture, 10, hooks, 3);
+    const QImage sequential = GaussianBlur(picture, 10).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(pumped.format(), QImage::Format_RGB888);
+    QCOMPARE(pumped, sequential);
+    QVERIFY(pumps > 0);
+
+    MosaicGrid grid;
+    grid.columns = 3;
+    grid.rows = 5;
+    grid.cellWidth = 8;
+    grid.cellHeight = 12;
+    QImage before = GaussianBlur(picture, SourceBlurRadius);
+    if (forceGray) before = ToIntensity(before);
+    before = ResizePicture(before, 24, 60, BoxFilter);
+    QCOMPARE(PrepareBlurredSource(picture, grid, forceGray, hooks, 2), before);
 }
 
 QTEST_GUILESS_MAIN(TestBlur)

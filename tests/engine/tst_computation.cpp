@@ -27,7 +27,8 @@ private slots:
     void fullyRandomizedDealsEvenly();
     void forceAllTilesUsesEveryPicture();
     void spreadRepeatsLeavesBorderAlone();
-    void emptyWindowInheritsEarlierCells();
+    void narrowWindowReachesBrightestAndInherits();
+    void brightCellReachesBrightestPictures();
     void shuffleIsPermutation();
     void blockOrder_data();
     void blockOrder();
@@ -107,20 +108,22 @@ void TestComputation::smallestPairsMatchFullSort() {
 void TestComputation::brightnessWindow_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("quality");
-    QTest::addColumn<int>("loLevel"); // -1: the whole library
-    QTest::addColumn<int>("hiLevel");
+    QTest::addColumn<int>("lo"); // 0..255: the index at that level; negative: that position
+    QTest::addColumn<int>("hi");
     QTest::newRow("level 120") << 120 << 90 << 24 << 216;
-    QTest::newRow("level 10 reaches level 0") << 10 << 90 << 0 << 106;
-    QTest::newRow("quality 99 is the whole library") << 120 << 99 << -1 << -1;
-    QTest::newRow("quality 100 can be narrower") << 240 << 100 << 134 << 255;
-    QTest::newRow("upper end above the brightest") << 140 << 90 << 44 << 236;
+    // Level 0 holds positions 1 to 5; its entry reads 2, as position 1 marks an empty level.
+    QTest::newRow("level 10 reaches the darkest picture") << 10 << 90 << -1 << 106;
+    QTest::newRow("quality 99 is the whole library") << 120 << 99 << -1 << -1000;
+    QTest::newRow("upper end above the brightest reaches it") << 240 << 100 << 134 << -1000;
+    QTest::newRow("upper end just above the brightest") << 140 << 90 << 44 << -1000;
+    QTest::newRow("whole window above the brightest") << 255 << 0 << -999 << -1000;
 }
 
 void TestComputation::brightnessWindow() {
     QFETCH(int, level);
     QFETCH(int, quality);
-    QFETCH(int, loLevel);
-    QFETCH(int, hiLevel);
+    QFETCH(int, lo);
+    QFETCH(int, hi);
     // 1000 pictures up to level 230, the brightest at position 999.
     QList<QColor> colours;
     for (int i = 0; i < 998; ++i)
@@ -129,9 +132,8 @@ void TestComputation::brightnessWindow() {
     const auto lib = UniformLibrary(colours);
     QCOMPARE(lib->brightnessIndex[236], 16);
     const BrightnessWindow w = WindowFor(level, quality, *lib);
-    QCOMPARE(w.lo, loLevel < 0 ? 1 : lib->brightnessIndex[loLevel]);
-    QCOMPARE(w.hi, hiLevel < 0 ? 1000 : lib->brightnessIndex[hiLevel]);
-    if (level == 140) QVERIFY(w.hi < w.lo);
+    QCOMPARE(w.lo, lo < 0 ? -lo : lib->brightnessIndex[lo]);
+    QCOMPARE(w.hi, hi < 0 ? -hi : lib->brightnessIndex[hi]);
     if (level == 120 && quality == 90) { // one level for all: both ends read the same entry
         const auto flat = UniformLibrary(QList<QColor>(5, QColor(0, 50, 0)));
         QCOMPARE(WindowFor(level, quality, *flat).hi, 5);
@@ -260,9 +262,10 @@ void TestComputation::spreadRepeatsLeavesBorderAlone() {
     QCOMPARE(int(cells->candidates.chosenRank(6)), 2);
 }
 
-void TestComputation::emptyWindowInheritsEarlierCells() {
-    // 20 pictures at level 100, 20 at 101, one at 120: levels above 120 fall towards 1, so a cell
-    // at level 119 with quality 0 gets lo = 40 (level 113) above hi = 2 (level 125).
+void TestComputation::narrowWindowReachesBrightestAndInherits() {
+    // 20 pictures at level 100, 20 at 101, one at 120. Levels above 120 read as falling towards 1,
+    // so a cell at level 119 with quality 0 (levels 113..125) once had an empty window; it now
+    // reaches the brightest picture, and the ranks past its two pictures come from the cell before.
     QList<QColor> colours(20, QColor(0, 100, 0));
     colours += QList<QColor>(20, QColor(0, 101, 0));
     colours << QColor(0, 120, 0);
@@ -283,15 +286,46 @@ void TestComputation::emptyWindowInheritsEarlierCells() {
     QCOMPARE(run.grid.cellCount(), 4);
     const BrightnessWindow w = WindowFor(119, 0, *lib);
     QCOMPARE(w.lo, 40);
-    QCOMPARE(w.hi, 2);
-    QCOMPARE(run.work->windowSize[2], 39);
-    QCOMPARE(run.work->windowSize[3], 0);
-    for (int r = 1; r <= 4; ++r) {
+    QCOMPARE(w.hi, 41);
+    QCOMPARE(run.work->windowSize[3], 2);
+    QCOMPARE(run.work->cellPicture[3], 41);
+    QCOMPARE(run.work->cellPicture[4], 41);
+    for (int r = 3; r <= 4; ++r)
         QCOMPARE(run.cells->candidates.at(r, 3), run.cells->candidates.at(r, 2));
-        QCOMPARE(run.cells->candidates.at(r, 4), run.cells->candidates.at(r, 2));
-    }
-    QCOMPARE(run.work->cellPicture[3], run.work->cellPicture[2]);
     QVERIFY(run.work->cellPicture[2] >= 21 && run.work->cellPicture[2] <= 40);
+}
+
+// A library without white: a grey sky once matched only darker pictures (its window's upper end
+// read the falling index) and took the pink tiles of the cells before it.
+void TestComputation::brightCellReachesBrightestPictures() {
+    QList<QColor> colours(3, QColor(220, 90, 180)); // pink, level 90
+    colours += QList<QColor>(3, QColor(60, 60, 60));
+    colours += QList<QColor>(2, QColor(200, 200, 200)); // the brightest, pictures 7 and 8
+    const auto lib = UniformLibrary(colours);
+    QImage source(96, 24, QImage::Format_RGB888);
+    source.fill(QColor(220, 90, 180));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 48; x < 96; ++x)
+            source.setPixelColor(x, y, QColor(250, 250, 250));
+    ComputationSettings s;
+    s.cellSize = 24;
+    s.amount = 4;
+    s.shape = 100;
+    s.engine = -1;
+    const Run run = compute(*lib, source, s);
+    QVERIFY(run.work->cellPicture[1] <= 3);
+    for (int cell : {3, 4})
+        QVERIFY2(run.work->cellPicture[cell] >= 7, qPrintable(QString::number(run.work->cellPicture[cell])));
+
+    // The dark end: the level holding position 1 reads as empty, so the darkest pictures (level
+    // 40) were left out of windows starting just below them.
+    QList<QColor> dark(5, QColor(40, 40, 40));
+    dark += QList<QColor>(5, QColor(50, 50, 50));
+    dark += QList<QColor>(5, QColor(60, 60, 60));
+    const auto darkLib = UniformLibrary(dark);
+    const BrightnessWindow d = WindowFor(45, 0, *darkLib);
+    QCOMPARE(d.lo, 1);
+    QCOMPARE(d.hi, darkLib->brightnessIndex[51]);
 }
 
 void TestComputation::shuffleIsPermutation() {

@@ -2,6 +2,9 @@
 #include "engine/JpegFixtures.h"
 #include "engine/LibraryIndex.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -14,6 +17,8 @@ class TestInitiate : public QObject {
 private slots:
     void mosaicReproducesSource_data();
     void mosaicReproducesSource();
+    void unreadablePictureTakesNoCell_data();
+    void unreadablePictureTakesNoCell();
 };
 
 namespace {
@@ -95,6 +100,59 @@ void TestInitiate::mosaicReproducesSource() {
         if (engine == FullyRandomized) QCOMPARE(work->randomOrderCount, 192);
     }
     QCOMPARE(cache.count(), Palette.size());
+}
+
+void TestInitiate::unreadablePictureTakesNoCell_data() {
+    QTest::addColumn<int>("engine");
+    QTest::newRow("best candidates") << -1;
+    QTest::newRow("random placement") << 0;
+    QTest::newRow("optimised distribution") << 1;
+    QTest::newRow("force all tiles") << 2;
+    QTest::newRow("fully randomized") << 3;
+}
+
+// Its zero signature once won every black cell; now no engine gives it a cell, and nothing that
+// takes pictures from the placements (rebuild, fly-out) can find it there.
+void TestInitiate::unreadablePictureTakesNoCell() {
+    QFETCH(int, engine);
+    QTemporaryDir lib, data;
+    for (int i = 0; i < Palette.size(); ++i) {
+        QImage tile(90, 60, QImage::Format_RGB888);
+        tile.fill(Palette[i]);
+        QVERIFY(WriteJpeg(lib.filePath(QStringLiteral("p%1.jpg").arg(i)), tile));
+    }
+    QFile broken(lib.filePath(QStringLiteral("broken.jpg")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000ffd9")); // no frame
+    broken.close();
+    auto library = std::make_unique<LibraryTables>();
+    LibraryJob job{lib.path(), LibraryIndexPath(data.path()), 24, 24, 1.0f, nullptr, 2};
+    QVERIFY(AnalyseLibrary(job, *library, {}));
+    QCOMPARE(library->libraryCount, Palette.size() + 1);
+
+    MosaicSettings s;
+    s.computation.cellSize = 24;
+    s.computation.amount = 16;
+    s.computation.shape = 100;
+    s.computation.engine = engine;
+    s.composition.mix.original = 0;
+    s.composition.mix.colorize = 0;
+    MosaicGrid grid;
+    auto cells = std::make_unique<CellTables>();
+    auto work = std::make_unique<ComputationTables>();
+    PlacementList placements = makePlacementList();
+    RandomGenerator rng(5);
+    QImage black(160, 120, QImage::Format_RGB888);
+    black.fill(Qt::black);
+    const BuiltMosaic m =
+        ComputeInitialMosaic(s, *library, black, QImage(), {grid, *cells, *work, placements}, rng, {});
+    QCOMPARE(m.unreadablePictures, 0);
+    QSet<QString> shown;
+    for (int k = 1; k <= grid.cellCount(); ++k)
+        shown << QFileInfo(placements[k].fileName).fileName();
+    QVERIFY(!shown.contains(QStringLiteral("broken.jpg")));
+    if (engine == -1) QCOMPARE(shown, QSet<QString>{QStringLiteral("p4.jpg")}); // the darkest tile
+    if (engine == FullyRandomized) QCOMPARE(shown.size(), Palette.size());
 }
 
 QTEST_GUILESS_MAIN(TestInitiate)
