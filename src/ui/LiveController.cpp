@@ -317,6 +317,7 @@ Prepared LiveController::prepare(CycleKind kind) {
 
 void LiveController::startTile(const QImage& tile, QSize size, int alpha) {
     MosaViewer* v = w_->viewer();
+    onTarget_ = false;
     const QRectF where = centred(QSize(w_->mosaic().grid.mosaicWidth, w_->mosaic().grid.mosaicHeight), size);
     v->setFlyAlpha(alpha);
     v->setFlyTile(tile);
@@ -555,7 +556,9 @@ bool LiveController::flightStep(CycleKind kind, qint64 elapsed, qint64 duration)
         return step.finished;
     }
     const FlyInStep step = FlyInTick(path_, startSize_, targetSize_, elapsed, duration);
-    if (!step.land) {
+    if (!step.land || !onTarget_) {
+        // The last frame of the flight shows the tile exactly on its target, so it does not snap
+        // into place when it lands at the next tick.
         if (step.location) v->setFlyRect(*step.location);
         return false;
     }
@@ -580,4 +583,5 @@ void LiveController::land() {
     landing_ = QImage();
 }
 
+        onTarget_ = step.land;
 } // namespace velmora

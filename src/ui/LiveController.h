@@ -104,7 +104,8 @@ private:
     QSize startSize_;
     QSize targetSize_;
     QPoint target_;
-    QImage flyOutArrived_; // the fly-out picture in its frame, shown once it has arrived
+    QImage flyOutArrived_;  // the fly-out picture in its frame, shown once it has arrived
+    bool onTarget_ = false; // the tile is shown exactly on its target; it lands at the next tick
 };
 
 } // namespace velmora

@@ -4,8 +4,10 @@
 #include "ui/EventLog.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
+#include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
+#include "ui/SourceLists.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -36,7 +38,8 @@ struct Stage {
 
     QString folder(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
-    Stage() {
+    // second: another source picture beside "source.jpg", when given.
+    explicit Stage(const QImage& second = {}) {
         messages::setSink([this](messages::Kind, const QString& text) {
             told << text;
             return true;
@@ -44,6 +47,7 @@ struct Stage {
         for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
             QDir().mkpath(folder(f));
         Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        if (!second.isNull()) second.save(folder("Sources") + "/second.png", "PNG");
         for (int i = 1; i <= 12; ++i)
             Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
         IniFile ini;
@@ -70,8 +74,14 @@ struct Stage {
                                    {"BlendBar2", 0},
                                    {"ColBar2", 0}})
             SetControlValue(w, name, value);
-        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+        // The mosaic of "source.jpg", whichever source start-up chose.
+        for (int i = 0; i < w->sourceLists()->sourceCount(); ++i)
+            if (w->sourceLists()->sourcePath(i).endsWith(QLatin1String("/source.jpg")))
+                w->flags().currentSourceIndex = i;
+        w->LoadPicture();
+        initiate();
     }
+    void initiate() { window->AnalyzeAndInitiate(window->findChild<QObject*>(QStringLiteral("InitBtn"))); }
     ~Stage() { messages::setSink({}); }
 
     void start() { window->StartProcess(window->findChild<QObject*>(QStringLiteral("StartBtn"))); }
@@ -242,6 +252,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.live->sequence()->flyTimerOut()->isActive(), 8000);
         QVERIFY(framed());
         QVERIFY(Changed(before, w->viewer()->picture()).isEmpty());
+    }
+
+    void lastFlightFrameIsTheCell_data() {
+        QTest::addColumn<int>("path");  // FlyBox
+        QTest::addColumn<int>("block"); // RebuildBox with " Clear"; -1: a fly-in
+        QTest::newRow("linear") << 0 << -1;
+        QTest::newRow("wobble") << 1 << -1;
+        QTest::newRow("spiral") << 2 << -1;
+        QTest::newRow("rebuild block 2 x 2") << 0 << 1;
+    }
+    void lastFlightFrameIsTheCell() {
+        QFETCH(int, path);
+        QFETCH(int, block);
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "FlyBox", path);
+        SetControlValue(w, "FlyBar", 2);
+        if (block >= 0) {
+            SetControlValue(w, "CBClear", 1);
+            SetControlValue(w, "RebuildBox", block);
+            s.initiate();
+        }
+        LiveSequence* seq = s.live->sequence();
+        QList<QRectF> shown; // the layer's place as each flight tick found it
+        connect(seq, &LiveSequence::frameTick, this, [&] {
+            if (seq->flyTimer()->isActive()) shown << w->viewer()->flyRect();
+        });
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        const MosaicGrid& g = w->mosaic().grid;
+        const int n = block < 0 ? 1 : block + 1;
+        QVERIFY(shown.size() > 5);
+        QCOMPARE(shown.last(), QRectF(s.live->flyTarget(), QSizeF(n * g.cellWidth, n * g.cellHeight)));
+        QVERIFY(shown[shown.size() - 2] != shown.last()); // it flew there
     }
 
     void resetStopsEverything() {
