@@ -90,6 +90,7 @@ bool MosaicBuilder::initiate() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{building_};
+    emit buildStarting();
 
     TForm1* w = window_;
     MosaicData& data = w->mosaic();
@@ -129,6 +130,7 @@ bool MosaicBuilder::initiate() {
     } else {
         viewer->setPicture(last_.mosaic);
     }
+    shown_ = ShownMosaic{pictures.sourcePicture, data.grid, settings};
     ShapeBarChange();
     return true;
 }

@@ -289,6 +289,96 @@ private slots:
         QVERIFY(shown[shown.size() - 2] != shown.last()); // it flew there
     }
 
+    void initiateWithTheTileInTheAirDropsIt() {
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "FlyBar", 4);
+        LiveSequence* seq = s.live->sequence();
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(seq->flyTimer()->isActive(), 8000);
+        s.start(); // stopped: the flight goes on
+        SetControlValue(w, "CellSpin", 32);
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.initiate();
+        QVERIFY(!seq->cycleBusy());
+        QVERIFY(!seq->anyPhaseTimerActive());
+        QVERIFY(w->viewer()->flyTile().isNull());
+        QTest::qWait(2500); // the old flight's end
+        QCOMPARE(landed.count(), 0);
+        QVERIFY(Changed(w->builder()->last().mosaic, w->viewer()->picture()).isEmpty());
+        // The next start flies onto the new grid.
+        s.start();
+        QVERIFY(landed.wait(8000));
+        QCOMPARE(w->mosaic().grid.cellWidth, 32);
+        QCOMPARE(s.live->flyTarget().x() % 32, 0);
+    }
+
+    void clearChangedDuringTheShow_data() {
+        QTest::addColumn<bool>("builtClear"); // the mosaic shown was built with " Clear", 2 x 2 blocks
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("checked: fly-ins until the next mosaic") << false << QStringList{"CBClear=1"} << false;
+        QTest::newRow("engine changed: the blocks go on") << true << QStringList{"EngineBox=3"} << true;
+        QTest::newRow("unchecked and checked again: the blocks keep their size")
+            << true << QStringList{"CBClear=0", "CBClear=1"} << true;
+        QTest::newRow("unchecked: fly-ins") << true << QStringList{"CBClear=0"} << false;
+    }
+    void clearChangedDuringTheShow() {
+        QFETCH(bool, builtClear);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, rebuild);
+        Stage s;
+        TForm1* w = s.window.get();
+        if (builtClear) {
+            SetControlValue(w, "CBClear", 1);
+            SetControlValue(w, "RebuildBox", 1);
+            s.initiate();
+        }
+        LiveSequence* seq = s.live->sequence();
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        for (const QString& change : changes)
+            SetControlValue(w, change.section('=', 0, 0).toLatin1().constData(),
+                            change.section('=', 1).toInt());
+        QVERIFY(landed.wait(8000)); // the cycle in the air when the box changed
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            const QImage before = w->viewer()->picture();
+            QVERIFY(landed.wait(8000));
+            QCOMPARE(seq->currentKind(), rebuild ? CycleKind::Rebuild : CycleKind::FlyIn);
+            const MosaicGrid& g = w->mosaic().grid;
+            const int n = rebuild ? 2 : 1;
+            const QRect target(s.live->flyTarget(), QSize(n * g.cellWidth, n * g.cellHeight));
+            const QRect changed = Changed(before, w->viewer()->picture());
+            QVERIFY(target.contains(changed));
+            if (rebuild) QVERIFY(changed.width() > g.cellWidth && changed.height() > g.cellHeight);
+        }
+    }
+
+    void failedNewMosaicKeepsMatchingTheMosaicShown() {
+        // 600 rows at the stage's 16 columns: too many, so the next mosaic fails to build.
+        QImage tall(60, 3000, QImage::Format_RGB888);
+        tall.fill(Qt::magenta);
+        Stage s(tall);
+        TForm1* w = s.window.get();
+        LiveSequence* seq = s.live->sequence();
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        const qsizetype told = s.told.size();
+        seq->setInterludeDue(); // the pause's end builds the next mosaic
+        QTRY_VERIFY_WITH_TIMEOUT(s.told.size() > told, 8000);
+        QVERIFY(s.told.last().contains(QLatin1String("rows")));
+        QCOMPARE(w->pictures().sourcePicture.height(), 3000); // the new source is loaded
+        // The show goes on with the old mosaic, and its cells are matched against the old source.
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            QVERIFY(landed.wait(8000));
+            const QImage cell = w->pictures().targetCellPicture.convertToFormat(QImage::Format_RGB888);
+            QVERIFY(!cell.isNull());
+            QVERIFY(!AllOf(cell, cell.rect(), qRgb(255, 0, 255)));
+        }
+    }
+
     void resetStopsEverything() {
         Stage s;
         s.start();
