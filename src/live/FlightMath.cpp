@@ -11,9 +11,20 @@ int EaseSize(int target, int start, float t) {
     return int(std::nearbyint(double(target) - ease * double(target - start)));
 }
 
+namespace {
+
+double logistic(double ratio) {
+    return 1.0 / (std::exp(5.0 - 10.0 * ratio) + 1.0);
+}
+
+} // namespace
+
 std::optional<QPointF> FlightPoint(const FlightPath& p, double elapsed, double duration) {
     const double ratio = duration > 0 ? elapsed / duration : 1.0;
-    const float c = p.slow ? float(1.0 / (std::exp(5.0 - 10.0 * ratio) + 1.0)) : float(ratio);
+    // The logistic curve alone starts 0.67 % along the way and stops 0.67 % short of it: stretched
+    // so the tile leaves its start and reaches its target exactly.
+    static const double from = logistic(0.0), span = logistic(1.0) - logistic(0.0);
+    const float c = p.slow ? float((logistic(ratio) - from) / span) : float(ratio);
     const double dx = p.x1 - p.x0;
     const double dy = p.y1 - p.y0;
     constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -49,6 +60,7 @@ FlyInStep FlyInTick(const FlightPath& path, QSize startSize, QSize targetSize, q
     FlyInStep step;
     if (w < targetSize.width() || h < targetSize.height() || elapsed >= duration) {
         step.land = true;
+        step.location = QRectF(QPointF(path.x1, path.y1), QSizeF(targetSize));
         return step;
     }
     if (const auto p = FlightPoint(path, double(elapsed), double(duration)))

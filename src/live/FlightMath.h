@@ -26,14 +26,16 @@ struct FlightPath {
     bool slow = true; // CBSlow: logistic progress
 };
 
-// Top-left corner of the tile after elapsed of duration milliseconds; empty for an unknown path
-// kind (the tile then keeps its place). A duration of 0 or less counts as finished.
+// Top-left corner of the tile after elapsed of duration milliseconds: exactly the start at 0 and
+// the target at duration, also on the slow curve; empty for an unknown path kind (the tile then
+// keeps its place). A duration of 0 or less counts as finished.
 std::optional<QPointF> FlightPoint(const FlightPath& path, double elapsed, double duration);
 
 // One tick of a fly-in (also the rebuild's, with an n x n cell target size).
 struct FlyInStep {
     bool land = false;
-    std::optional<QRectF> location; // empty when landing or for an unknown path kind
+    // On landing exactly the target's rectangle; empty for an unknown path kind in flight.
+    std::optional<QRectF> location;
 };
 FlyInStep FlyInTick(const FlightPath& path, QSize startSize, QSize targetSize, qint64 elapsed,
                     qint64 duration);

@@ -82,7 +82,8 @@ void LiveSequence::newMosaicStarting() {
 }
 
 void LiveSequence::AutoStartNewMosaic() {
-    phaseStart_ = interludeStart_ = clock_();
+    // The phase clock is the cycle's own: PhotoTrigger sets it when a cycle starts.
+    interludeStart_ = clock_();
     interludeDue_ = false;
     PhotoTrigger();
     com_->start();
@@ -101,6 +102,17 @@ void LiveSequence::reset() {
     interludeDue_ = false;
 }
 
+void LiveSequence::dropCycle() {
+    for (QTimer* t : {blend_, show_, fly_, fps_, blendOut_, showOut_, flyOut_})
+        t->stop();
+    if (!cycleBusy_) return;
+    cycleBusy_ = false;
+    alpha_ = -1;
+    setAlpha(0);
+    for (const char* g : {"BlendProg", "ShowProg", "BoothProg", "FlyProg"})
+        gauge(g, 0);
+}
+
 void LiveSequence::zeroGauges() {
     for (const char* g : {"SleepProg", "FlyProg", "ShowProg", "BlendProg", "BoothProg", "WaitProg"})
         gauge(g, 0);
@@ -109,10 +121,16 @@ void LiveSequence::zeroGauges() {
 void LiveSequence::PhotoTrigger() {
     if (cycleBusy_) return;
     cycleBusy_ = true;
+    // A pause still running (the show was stopped and started again in it) ends here; its end
+    // would otherwise reset the phase clock of this cycle.
+    if (sleep_->isActive()) {
+        sleep_->stop();
+        gauge("SleepProg", 0);
+    }
     if (reverseFlying_)
         kind_ = CycleKind::FlyOut;
     else
-        kind_ = hooks_.clearChecked && hooks_.clearChecked() ? CycleKind::Rebuild : CycleKind::FlyIn;
+        kind_ = hooks_.rebuilding && hooks_.rebuilding() ? CycleKind::Rebuild : CycleKind::FlyIn;
     const Prepared prepared = hooks_.prepare ? hooks_.prepare(kind_) : Prepared{};
     phaseStart_ = clock_();
     frameCounter_ = 0;

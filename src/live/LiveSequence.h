@@ -32,7 +32,7 @@ struct Prepared {
 
 struct LiveHooks {
     std::function<PhaseSettings()> settings;
-    std::function<bool()> clearChecked;         // CBClear: the rebuild cycle
+    std::function<bool()> rebuilding;           // the mosaic shown is built up cycle by cycle
     std::function<Prepared(CycleKind)> prepare; // PhotoFlyIn, PhotoFlyOut, PhotoRebuild
     // One flight tick of the cycle in progress; true once it has landed (or, flying out, arrived).
     std::function<bool(CycleKind, qint64 elapsed, qint64 duration)> flightStep;
@@ -70,6 +70,9 @@ public:
     void newMosaicStarting();
     // The new mosaic is shown: the countdown starts afresh and the next cycle begins.
     void AutoStartNewMosaic();
+    // A new mosaic replaces the one the cycle in progress belongs to: that cycle ends without
+    // landing (a pause goes on).
+    void dropCycle();
     // "Reset dynamics": every phase timer off, no cycle busy, nothing due.
     void reset();
     void setInterludeDue() { interludeDue_ = true; }

@@ -80,7 +80,7 @@ LiveController::LiveController(TForm1* window)
     setObjectName(QStringLiteral("LiveController"));
     LiveHooks h;
     h.settings = [this] { return phaseSettings(); };
-    h.clearChecked = [this] { return checked("CBClear"); };
+    h.rebuilding = [this] { return rebuilding(); };
     h.prepare = [this](CycleKind kind) { return prepare(kind); };
     h.flightStep = [this](CycleKind kind, qint64 e, qint64 d) { return flightStep(kind, e, d); };
     h.layerAlpha = [this](int alpha) { w_->viewer()->setFlyAlpha(alpha); };
@@ -147,12 +147,19 @@ LiveController::LiveController(TForm1* window)
     // The cells' signatures are made with the mosaic, not at its first fly-in.
     connect(w_, &TForm1::mosaicBuilt, this, [this] {
         try {
-            replacement_.prepare(w_->pictures().sourcePicture, w_->mosaic().grid);
+            replacement_.prepare(shown().source, shown().grid);
         } catch (const std::exception&) {
             // Said to the operator by the fly-in that needs it.
         }
     });
     connect(w_, &TForm1::liveCycleRestart, sequence_, &LiveSequence::AutoStartNewMosaic);
+    // A tile still in the air belongs to the mosaic being replaced: it never lands in the new one.
+    connect(w_->builder(), &MosaicBuilder::buildStarting, this, [this] {
+        sequence_->dropCycle();
+        landing_ = QImage();
+        w_->viewer()->setFlyAlpha(0);
+        w_->viewer()->clearFly();
+    });
     connect(w_, &TForm1::resetRequested, this, [this] {
         sequence_->reset();
         intake_->stop();
@@ -192,6 +199,18 @@ void LiveController::gauge(const char* name, int v) {
     if (bar) bar->setValue(std::clamp(v, bar->minimum(), bar->maximum()));
 }
 
+const ShownMosaic& LiveController::shown() const {
+    return w_->builder()->shown();
+}
+
+const MosaicGrid& LiveController::grid() const {
+    return shown().grid;
+}
+
+bool LiveController::rebuilding() const {
+    return shown().settings.clear && checked("CBClear");
+}
+
 PhaseSettings LiveController::phaseSettings() const {
     PhaseSettings s;
     s.blend = value("BlendBar", 8);
@@ -205,7 +224,7 @@ PhaseSettings LiveController::phaseSettings() const {
 }
 
 QSize LiveController::startSize() const {
-    const MosaicGrid& g = w_->mosaic().grid;
+    const MosaicGrid& g = grid();
     if (g.mosaicWidth < 1 || g.mosaicHeight < 1 || g.cellWidth < 1 || g.cellHeight < 1) return {};
     const TileStartSize s =
         StartTileSize(g.mosaicWidth, g.mosaicHeight, g.cellWidth, g.cellHeight, value("StartSizeBar", 100));
@@ -214,7 +233,7 @@ QSize LiveController::startSize() const {
 
 PrepareParams LiveController::prepareParams(bool booth) const {
     PrepareParams p;
-    p.cellAspect = w_->mosaic().grid.cellAspect;
+    p.cellAspect = grid().cellAspect;
     p.startSize = startSize();
     p.saveReduced = checked("CBCopy");
     p.forceGray = checked("CBForceGray");
@@ -223,7 +242,7 @@ PrepareParams LiveController::prepareParams(bool booth) const {
         p.frameBorder = p.frame.isNull() ? 0 : frames_->FrameBorder();
     }
     // The rebuild corrects a picture only together with its frame.
-    const bool rebuild = checked("CBClear");
+    const bool rebuild = rebuilding();
     const bool applies = checked("CorrectBox2") || (booth && checked("CorrectBox"));
     if (corrections_ && applies && (!rebuild || !p.frame.isNull())) p.correct = corrections_->corrections();
     return p;
@@ -283,7 +302,7 @@ QString LiveController::nextPath() const {
 
 void LiveController::prefetch() {
     if (!background_ || sequence_->reverseFlying()) return;
-    if (checked("CBClear") && value("EngineBox", 0) != EngineFullyRandomized) return;
+    if (rebuilding() && shown().settings.computation.engine != EngineFullyRandomized) return;
     const int r = queue_.peekNext(PictureQueue::inFolder(w_->folders().initialFolder));
     if (!r) return;
     const PrepareParams params = prepareParams(queue_.row(r).booth);
@@ -298,6 +317,9 @@ bool LiveController::nextReady() const {
 }
 
 Prepared LiveController::prepare(CycleKind kind) {
+    onTarget_ = false;
+    // The tables are half written while a mosaic is built (events run meanwhile): no cycle then.
+    if (w_->builder()->building()) return {};
     try {
         const Prepared p = kind == CycleKind::FlyOut    ? PhotoFlyOut()
                            : kind == CycleKind::Rebuild ? PhotoRebuild()
@@ -314,7 +336,7 @@ Prepared LiveController::prepare(CycleKind kind) {
 
 void LiveController::startTile(const QImage& tile, QSize size, int alpha) {
     MosaViewer* v = w_->viewer();
-    const QRectF where = centred(QSize(w_->mosaic().grid.mosaicWidth, w_->mosaic().grid.mosaicHeight), size);
+    const QRectF where = centred(QSize(grid().mosaicWidth, grid().mosaicHeight), size);
     v->setFlyAlpha(alpha);
     v->setFlyTile(tile);
     v->setFlyRect(where);
@@ -342,8 +364,8 @@ Prepared LiveController::PhotoFlyIn() {
     rs.accuracy = value("RelaxBar", 80);
     rs.flyPath = value("FlyBox", 3);
     const Replacement r =
-        FindReplacement(p.signature.signature, p.path, w_->pictures().sourcePicture, data.grid,
-                        data.cells.cellVisible, rs, data.placement, replacement_, w_->random());
+        FindReplacement(p.signature.signature, p.path, shown().source, grid(), data.cells.cellVisible, rs,
+                        data.placement, replacement_, w_->random());
     w_->pictures().targetCellPicture = r.targetCellPicture;
     target_ = QPoint(r.flyTargetX, r.flyTargetY);
     path_.x1 = r.flyTargetX;
@@ -351,7 +373,7 @@ Prepared LiveController::PhotoFlyIn() {
     path_.kind = r.flyPathKind;
     path_.signX = r.flySignX;
     path_.signY = r.flySignY;
-    targetSize_ = QSize(data.grid.cellWidth, data.grid.cellHeight);
+    targetSize_ = QSize(grid().cellWidth, grid().cellHeight);
     return {true, booth};
 }
 
@@ -375,7 +397,7 @@ PreparedPicture LiveController::takeQueuedPicture(bool& booth) {
 
 Prepared LiveController::PhotoFlyOut() {
     MosaicData& data = w_->mosaic();
-    const MosaicGrid& g = data.grid;
+    const MosaicGrid& g = grid();
     const QSize size = startSize();
     if (!size.isValid()) return {};
     ++showCounter_;
@@ -430,13 +452,15 @@ Prepared LiveController::PhotoRebuild() {
     v->setFlyAlpha(0);
     v->clearFly();
     if (!startSize().isValid() || v->picture().isNull()) return {};
-    if (value("EngineBox", 0) == EngineFullyRandomized) return rebuildCell();
-    return rebuildBlock(value("RebuildBox", 0) + 1);
+    // The build-up orders were made with the mosaic: its engine and block size, not today's choice.
+    const MosaicSettings& built = shown().settings;
+    if (built.computation.engine == EngineFullyRandomized) return rebuildCell();
+    return rebuildBlock(built.rebuildBlock + 1);
 }
 
 Prepared LiveController::rebuildBlock(int n) {
     MosaicData& data = w_->mosaic();
-    const MosaicGrid& g = data.grid;
+    const MosaicGrid& g = grid();
     ComputationTables& work = w_->builder()->work();
     const QImage& mask = w_->builder()->last().fittedMask;
     const bool cut = value("TransparentBox", 0) == 1;
@@ -498,7 +522,7 @@ Prepared LiveController::rebuildBlock(int n) {
 
 Prepared LiveController::rebuildCell() {
     MosaicData& data = w_->mosaic();
-    const MosaicGrid& g = data.grid;
+    const MosaicGrid& g = grid();
     ComputationTables& work = w_->builder()->work();
     const CellPick pick = NextRebuildCell(rebuildCursor_, work.randomOrderCount);
     if (pick.roundCompleted) {
@@ -552,8 +576,11 @@ bool LiveController::flightStep(CycleKind kind, qint64 elapsed, qint64 duration)
         return step.finished;
     }
     const FlyInStep step = FlyInTick(path_, startSize_, targetSize_, elapsed, duration);
-    if (!step.land) {
+    if (!step.land || !onTarget_) {
+        // The last frame of the flight shows the tile exactly on its target, so it does not snap
+        // into place when it lands at the next tick.
         if (step.location) v->setFlyRect(*step.location);
+        onTarget_ = step.land;
         return false;
     }
     land();

@@ -27,6 +27,7 @@ class BoothIntake;
 class CorrectionsPanel;
 class FramesPanel;
 class TForm1;
+struct ShownMosaic;
 
 class LiveController : public QObject {
     Q_OBJECT
@@ -69,6 +70,12 @@ private:
     void logUnreadable(const QString& name, const QString& reason);
     void CBClearClick(bool checked);
 
+    // The mosaic on screen: its source, grid and how it was built.
+    const ShownMosaic& shown() const;
+    const MosaicGrid& grid() const;
+    // " Clear" is checked and the mosaic on screen was built with it, so its build-up orders
+    // exist: checking it during a show takes effect with the next mosaic.
+    bool rebuilding() const;
     PhaseSettings phaseSettings() const;
     PrepareParams prepareParams(bool booth) const;
     QSize startSize() const;
@@ -104,7 +111,8 @@ private:
     QSize startSize_;
     QSize targetSize_;
     QPoint target_;
-    QImage flyOutArrived_; // the fly-out picture in its frame, shown once it has arrived
+    QImage flyOutArrived_;  // the fly-out picture in its frame, shown once it has arrived
+    bool onTarget_ = false; // the tile is shown exactly on its target; it lands at the next tick
 };
 
 } // namespace velmora

@@ -91,6 +91,7 @@ bool MosaicBuilder::initiate() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{building_};
+    emit buildStarting();
 
     TForm1* w = window_;
     MosaicData& data = w->mosaic();
@@ -130,6 +131,7 @@ bool MosaicBuilder::initiate() {
     } else {
         viewer->setPicture(last_.mosaic);
     }
+    shown_ = ShownMosaic{pictures.sourcePicture, data.grid, settings};
     ShapeBarChange();
     return true;
 }

@@ -14,6 +14,14 @@ namespace velmora {
 
 class TForm1;
 
+// What the mosaic on screen was built from. The live show matches, cuts and rebuilds against
+// this, not against a source or grid chosen since (a new mosaic may fail to build).
+struct ShownMosaic {
+    QImage source;
+    MosaicGrid grid;
+    MosaicSettings settings;
+};
+
 class MosaicBuilder : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +40,11 @@ public:
     ComputationTables& work() { return *work_; }
     CellPictureCache& cache() { return cache_; }
     const BuiltMosaic& last() const { return last_; }
+    const ShownMosaic& shown() const { return shown_; }
+
+signals:
+    // A build begins: what was made for the mosaic shown so far is about to be replaced.
+    void buildStarting();
 
 private:
     EngineHooks hooks() const;
@@ -40,6 +53,7 @@ private:
     std::unique_ptr<ComputationTables> work_;
     CellPictureCache cache_;
     BuiltMosaic last_;
+    ShownMosaic shown_;
     bool building_ = false;
 };
 

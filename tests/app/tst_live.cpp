@@ -7,6 +7,7 @@
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
+#include "ui/SourceLists.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -37,7 +38,8 @@ struct Stage {
 
     QString folder(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
-    Stage() {
+    // second: another source picture beside "source.jpg", when given.
+    explicit Stage(const QImage& second = {}) {
         messages::setSink([this](messages::Kind, const QString& text) {
             told << text;
             return true;
@@ -45,6 +47,7 @@ struct Stage {
         for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
             QDir().mkpath(folder(f));
         Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        if (!second.isNull()) second.save(folder("Sources") + "/second.png", "PNG");
         for (int i = 1; i <= 12; ++i)
             Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
         IniFile ini;
@@ -71,8 +74,14 @@ struct Stage {
                                    {"BlendBar2", 0},
                                    {"ColBar2", 0}})
             SetControlValue(w, name, value);
-        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+        // The mosaic of "source.jpg", whichever source start-up chose.
+        for (int i = 0; i < w->sourceLists()->sourceCount(); ++i)
+            if (w->sourceLists()->sourcePath(i).endsWith(QLatin1String("/source.jpg")))
+                w->flags().currentSourceIndex = i;
+        w->LoadPicture();
+        initiate();
     }
+    void initiate() { window->AnalyzeAndInitiate(window->findChild<QObject*>(QStringLiteral("InitBtn"))); }
     ~Stage() { messages::setSink({}); }
 
     void start() { window->StartProcess(window->findChild<QObject*>(QStringLiteral("StartBtn"))); }
@@ -265,6 +274,131 @@ private slots:
         SetControlValue(w, "CorrectBox", 0);
         QVERIFY(w->builder()->initiate());
         QCOMPARE(w->pictures().cleanMosaic, plain);
+    }
+
+    void lastFlightFrameIsTheCell_data() {
+        QTest::addColumn<int>("path");  // FlyBox
+        QTest::addColumn<int>("block"); // RebuildBox with " Clear"; -1: a fly-in
+        QTest::newRow("linear") << 0 << -1;
+        QTest::newRow("wobble") << 1 << -1;
+        QTest::newRow("spiral") << 2 << -1;
+        QTest::newRow("rebuild block 2 x 2") << 0 << 1;
+    }
+    void lastFlightFrameIsTheCell() {
+        QFETCH(int, path);
+        QFETCH(int, block);
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "FlyBox", path);
+        SetControlValue(w, "FlyBar", 2);
+        if (block >= 0) {
+            SetControlValue(w, "CBClear", 1);
+            SetControlValue(w, "RebuildBox", block);
+            s.initiate();
+        }
+        LiveSequence* seq = s.live->sequence();
+        QList<QRectF> shown; // the layer's place as each flight tick found it
+        connect(seq, &LiveSequence::frameTick, this, [&] {
+            if (seq->flyTimer()->isActive()) shown << w->viewer()->flyRect();
+        });
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        const MosaicGrid& g = w->mosaic().grid;
+        const int n = block < 0 ? 1 : block + 1;
+        QVERIFY(shown.size() > 5);
+        QCOMPARE(shown.last(), QRectF(s.live->flyTarget(), QSizeF(n * g.cellWidth, n * g.cellHeight)));
+        QVERIFY(shown[shown.size() - 2] != shown.last()); // it flew there
+    }
+
+    void initiateWithTheTileInTheAirDropsIt() {
+        Stage s;
+        TForm1* w = s.window.get();
+        SetControlValue(w, "FlyBar", 4);
+        LiveSequence* seq = s.live->sequence();
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(seq->flyTimer()->isActive(), 8000);
+        s.start(); // stopped: the flight goes on
+        SetControlValue(w, "CellSpin", 32);
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.initiate();
+        QVERIFY(!seq->cycleBusy());
+        QVERIFY(!seq->anyPhaseTimerActive());
+        QVERIFY(w->viewer()->flyTile().isNull());
+        QTest::qWait(2500); // the old flight's end
+        QCOMPARE(landed.count(), 0);
+        QVERIFY(Changed(w->builder()->last().mosaic, w->viewer()->picture()).isEmpty());
+        // The next start flies onto the new grid.
+        s.start();
+        QVERIFY(landed.wait(8000));
+        QCOMPARE(w->mosaic().grid.cellWidth, 32);
+        QCOMPARE(s.live->flyTarget().x() % 32, 0);
+    }
+
+    void clearChangedDuringTheShow_data() {
+        QTest::addColumn<bool>("builtClear"); // the mosaic shown was built with " Clear", 2 x 2 blocks
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("checked: fly-ins until the next mosaic") << false << QStringList{"CBClear=1"} << false;
+        QTest::newRow("engine changed: the blocks go on") << true << QStringList{"EngineBox=3"} << true;
+        QTest::newRow("unchecked and checked again: the blocks keep their size")
+            << true << QStringList{"CBClear=0", "CBClear=1"} << true;
+        QTest::newRow("unchecked: fly-ins") << true << QStringList{"CBClear=0"} << false;
+    }
+    void clearChangedDuringTheShow() {
+        QFETCH(bool, builtClear);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, rebuild);
+        Stage s;
+        TForm1* w = s.window.get();
+        if (builtClear) {
+            SetControlValue(w, "CBClear", 1);
+            SetControlValue(w, "RebuildBox", 1);
+            s.initiate();
+        }
+        LiveSequence* seq = s.live->sequence();
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        for (const QString& change : changes)
+            SetControlValue(w, change.section('=', 0, 0).toLatin1().constData(),
+                            change.section('=', 1).toInt());
+        QVERIFY(landed.wait(8000)); // the cycle in the air when the box changed
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            const QImage before = w->viewer()->picture();
+            QVERIFY(landed.wait(8000));
+            QCOMPARE(seq->currentKind(), rebuild ? CycleKind::Rebuild : CycleKind::FlyIn);
+            const MosaicGrid& g = w->mosaic().grid;
+            const int n = rebuild ? 2 : 1;
+            const QRect target(s.live->flyTarget(), QSize(n * g.cellWidth, n * g.cellHeight));
+            const QRect changed = Changed(before, w->viewer()->picture());
+            QVERIFY(target.contains(changed));
+            if (rebuild) QVERIFY(changed.width() > g.cellWidth && changed.height() > g.cellHeight);
+        }
+    }
+
+    void failedNewMosaicKeepsMatchingTheMosaicShown() {
+        // 600 rows at the stage's 16 columns: too many, so the next mosaic fails to build.
+        QImage tall(60, 3000, QImage::Format_RGB888);
+        tall.fill(Qt::magenta);
+        Stage s(tall);
+        TForm1* w = s.window.get();
+        LiveSequence* seq = s.live->sequence();
+        QSignalSpy landed(seq, &LiveSequence::landed);
+        s.start();
+        QVERIFY(landed.wait(8000));
+        const qsizetype told = s.told.size();
+        seq->setInterludeDue(); // the pause's end builds the next mosaic
+        QTRY_VERIFY_WITH_TIMEOUT(s.told.size() > told, 8000);
+        QVERIFY(s.told.last().contains(QLatin1String("rows")));
+        QCOMPARE(w->pictures().sourcePicture.height(), 3000); // the new source is loaded
+        // The show goes on with the old mosaic, and its cells are matched against the old source.
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            QVERIFY(landed.wait(8000));
+            const QImage cell = w->pictures().targetCellPicture.convertToFormat(QImage::Format_RGB888);
+            QVERIFY(!cell.isNull());
+            QVERIFY(!AllOf(cell, cell.rect(), qRgb(255, 0, 255)));
+        }
     }
 
     void resetStopsEverything() {

@@ -50,9 +50,13 @@ void TestFlightMath::flightPoint_data() {
     // From (0, 0) to (100, 100) over 1000 ms, unless the start is moved below.
     QTest::newRow("linear quarter") << 0 << 1 << 1 << false << 250.0 << QPointF(25, 25);
     QTest::newRow("linear end") << 0 << 1 << 1 << false << 1000.0 << QPointF(100, 100);
-    QTest::newRow("linear slow start") << 0 << 1 << 1 << true << 0.0 << QPointF(0.66928509, 0.66928509);
+    QTest::newRow("linear slow start: exactly the start") << 0 << 1 << 1 << true << 0.0 << QPointF(0, 0);
+    QTest::newRow("linear slow early") << 0 << 1 << 1 << true << 100.0 << QPointF(1.14446, 1.14446);
     QTest::newRow("linear slow half") << 0 << 1 << 1 << true << 500.0 << QPointF(50, 50);
-    QTest::newRow("linear slow end") << 0 << 1 << 1 << true << 1000.0 << QPointF(99.330715, 99.330715);
+    QTest::newRow("linear slow end: exactly the target")
+        << 0 << 1 << 1 << true << 1000.0 << QPointF(100, 100);
+    QTest::newRow("wobble slow end") << 1 << 1 << -1 << true << 1000.0 << QPointF(100, 100);
+    QTest::newRow("spiral slow end") << 2 << -1 << 1 << true << 1000.0 << QPointF(100, 100);
     QTest::newRow("wobble +x swings out") << 1 << 1 << 1 << false << 250.0 << QPointF(31.25, 31.25);
     QTest::newRow("wobble -x swings the other way")
         << 1 << -1 << 1 << false << 250.0 << QPointF(18.75, 31.25);
@@ -113,17 +117,22 @@ void TestFlightMath::flyInLanding_data() {
     QTest::newRow("large tile near the end still flies") << QSize(200, 150) << qint64(4950) << false;
     QTest::newRow("large tile lands at the end") << QSize(200, 150) << qint64(5000) << true;
     QTest::newRow("late tick past the end lands") << QSize(200, 150) << qint64(9000) << true;
+    QTest::newRow("spiral tile lands") << QSize(200, 150) << qint64(5000) << true;
 }
 
 void TestFlightMath::flyInLanding() {
     QFETCH(QSize, start);
     QFETCH(qint64, elapsed);
     QFETCH(bool, land);
-    const FlightPath path{80, 60, 400, 300, LinearPath, 1, 1, false};
+    const bool spiral = QByteArray(QTest::currentDataTag()).startsWith("spiral");
+    const FlightPath path{80, 60, 401, 301, spiral ? SpiralPath : LinearPath, 1, 1, true};
     const FlyInStep step = FlyInTick(path, start, QSize(40, 30), elapsed, 5000);
     QCOMPARE(step.land, land);
-    QCOMPARE(step.location.has_value(), !land);
-    if (!land) {
+    QVERIFY(step.location.has_value());
+    if (land) {
+        // The last frame is the cell itself, wherever the clock and the path stood.
+        QCOMPARE(*step.location, QRectF(401, 301, 40, 30));
+    } else {
         QVERIFY(step.location->width() >= 40 && step.location->height() >= 30);
         QCOMPARE(step.location->topLeft(), *FlightPoint(path, double(elapsed), 5000));
     }
@@ -133,10 +142,10 @@ void TestFlightMath::flyOutRunsThePathBackwards() {
     const FlightPath path{80, 60, 400, 300, SpiralPath, -1, 1, true};
     const QSize start(200, 150), cell(40, 30);
 
+    // It leaves exactly from the cell and ends exactly in the middle, on the slow curve too.
     const FlyOutStep first = FlyOutTick(path, start, cell, 0, 5000);
     QVERIFY(!first.finished);
-    QCOMPARE(first.location->size(), QSizeF(cell));
-    QCOMPARE(first.location->topLeft(), *FlightPoint(path, 5000, 5000));
+    QCOMPARE(*first.location, QRectF(400, 300, 40, 30));
 
     const FlyOutStep middle = FlyOutTick(path, start, cell, 2500, 5000);
     QVERIFY(!middle.finished);
@@ -145,8 +154,7 @@ void TestFlightMath::flyOutRunsThePathBackwards() {
     const FlyOutStep last = FlyOutTick(path, start, cell, 6000, 5000);
     QVERIFY(last.finished);
     QCOMPARE(last.remaining, 0);
-    QCOMPARE(last.location->size(), QSizeF(start));
-    QCOMPARE(last.location->topLeft(), *FlightPoint(path, 0, 5000));
+    QCOMPARE(*last.location, QRectF(80, 60, 200, 150));
 
     // A start tile smaller than the cell has nowhere to grow: the flight ends at once.
     QVERIFY(FlyOutTick(path, QSize(20, 20), cell, 0, 5000).finished);

@@ -1,7 +1,9 @@
 #include "live/LiveSequence.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace velmora;
@@ -20,6 +22,7 @@ struct Show {
     bool ready = true;
     qint64 landAfter = 0; // the flight lands at its first tick at or after this
     QList<CycleKind> prepared;
+    QList<qint64> flightTimes; // elapsed as each flight tick saw it
     QList<int> alphas;
     QMap<QString, int> gauges;
     QString mode;
@@ -38,7 +41,10 @@ struct Show {
             prepared << k;
             return Prepared{prepareOk, booth};
         };
-        h.flightStep = [this](CycleKind, qint64 e, qint64) { return e >= landAfter; };
+        h.flightStep = [this](CycleKind, qint64 e, qint64) {
+            flightTimes << e;
+            return e >= landAfter;
+        };
         h.layerAlpha = [this](int a) { alphas << a; };
         h.gauge = [this](const char* g, int v) { gauges[QLatin1String(g)] = v; };
         h.mode = [this](const QString& s) { mode = s; };
@@ -50,6 +56,19 @@ struct Show {
         h.rearmIntake = [this] { ++rearms; };
         h.makeNewMosaic = [this] { ++newMosaics; };
         seq = std::make_unique<LiveSequence>(h, [this] { return now; });
+    }
+    // One turn of the event loop: every phase timer that is on ticks once.
+    void tickActive() {
+        const std::pair<QTimer*, void (LiveSequence::*)()> timers[] = {
+            {seq->blendTimer(), &LiveSequence::BlendTimerTimer},
+            {seq->showTimer(), &LiveSequence::ShowTimerActive},
+            {seq->flyTimer(), &LiveSequence::FlyCellIn},
+            {seq->sleepTimer(), &LiveSequence::CheckSleepTime}};
+        QList<void (LiveSequence::*)()> due;
+        for (auto [timer, handler] : timers)
+            if (timer->isActive()) due << handler;
+        for (auto handler : due)
+            (seq.get()->*handler)();
     }
     // Runs the cycle that was just triggered up to its pause.
     void throughFlight() {
@@ -121,6 +140,59 @@ private slots:
         QVERIFY(!s.seq->anyPhaseTimerActive());
         QCOMPARE(s.mode, QStringLiteral("text119"));
         QCOMPARE(s.gauges["FlyProg"], 0);
+    }
+
+    void startInAPauseEndsThePause() {
+        Show s;
+        s.seq->setRunning(true);
+        s.throughFlight();
+        QVERIFY(s.seq->sleepTimer()->isActive());
+        s.landAfter = 100'000; // the next flight never lands here
+        s.now += 300;
+        s.seq->setRunning(false);
+        s.now += 200;
+        s.seq->setRunning(true); // both in the pause
+        QCOMPARE(s.prepared.size(), 2);
+        QVERIFY(!s.seq->sleepTimer()->isActive());
+        QCOMPARE(s.gauges["SleepProg"], 0);
+
+        // Through the old pause's end and well into the new flight: the blend only grows and the
+        // flight's clock never goes back.
+        const int blendStart = int(s.alphas.size());
+        for (int i = 0; i < 60; ++i) {
+            s.now += 100;
+            s.tickActive();
+        }
+        QVERIFY(s.seq->flyTimer()->isActive());
+        QCOMPARE(s.prepared.size(), 2);
+        QCOMPARE(s.rearms, 0);
+        const QList<int> blend = s.alphas.mid(blendStart);
+        QVERIFY(std::is_sorted(blend.begin(), blend.end()));
+        QCOMPARE(blend.last(), 255);
+        QVERIFY(s.flightTimes.size() > 10);
+        QVERIFY(std::is_sorted(s.flightTimes.begin() + 1, s.flightTimes.end()));
+        QCOMPARE(s.flightTimes.last(), 4000); // 6 s since the start, less 1 s of blend and 1 s of show
+    }
+
+    void newMosaicDropsTheCycleInTheAir() {
+        Show s;
+        s.landAfter = 100'000;
+        s.seq->setRunning(true);
+        s.throughFlight();
+        s.seq->setRunning(false); // stopped with the tile in the air
+        QVERIFY(s.seq->flyTimer()->isActive());
+        QSignalSpy landed(s.seq.get(), &LiveSequence::landed);
+        s.seq->dropCycle();
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->anyPhaseTimerActive());
+        QVERIFY(!s.seq->fpsTimer()->isActive());
+        QCOMPARE(s.alphas.last(), 0);
+        QCOMPARE(s.gauges["FlyProg"], 0);
+        QCOMPARE(landed.count(), 0);
+        // The next start begins a cycle of its own.
+        s.seq->setRunning(true);
+        QCOMPARE(s.prepared.size(), 2);
+        QVERIFY(s.seq->blendTimer()->isActive());
     }
 
     void blendOfZeroIsOpaqueAtOnce() {
