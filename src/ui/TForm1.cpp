@@ -114,7 +114,7 @@ void TForm1::buildWindow() {
     new CorrectionsPanel(this);
     new FramesPanel(this);
     new LiveController(this); // after the panels whose corrections, frame and lists it reads
-    resize(1280, 800);
+    layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(30'000);
