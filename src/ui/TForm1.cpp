@@ -88,8 +88,8 @@ void TForm1::FormCreate(const QString& dataDir) {
     statusPanels_->refreshDate();
 
     eventLog_->writeStartLines(text(100));
-    EventLogAppend(QStringLiteral("%1 %2").arg(text(101)).arg(flags_.sourceCount));
-    EventLogAppend(QStringLiteral("%1 %2").arg(text(102)).arg(flags_.commercialCount));
+    EventLogAppend(CountLine(text(101), flags_.sourceCount));
+    EventLogAppend(CountLine(text(102), flags_.commercialCount));
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
