@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     velmora::CatchTerminationSignals();
     VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // No display name: the platform would append it to every window title ("Velmora viewer — Velmora").
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
 
     const velmora::CommandLine cl = velmora::ParseCommandLine(QApplication::arguments());

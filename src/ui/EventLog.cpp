@@ -1,5 +1,7 @@
 #include "ui/EventLog.h"
 
+#include "ui/FileDate.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -59,10 +61,7 @@ void EventLog::writeStartLines(const QString& startText, const QDateTime& now) {
 }
 
 QString EventLog::fileNameFor(const QDate& date) {
-    return QStringLiteral("EventLog_%1%2%3.csv")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(shortMonth(date))
-        .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("EventLog_%1.csv").arg(FileDateStamp(date));
 }
 
 QByteArray EventLog::csv() const {

@@ -1,10 +1,10 @@
 #include "ui/ImageListModel.h"
 
 #include "live/PictureQueue.h"
+#include "ui/FileDate.h"
 
 #include <QDate>
 #include <QDir>
-#include <QLocale>
 #include <QSaveFile>
 
 namespace velmora {
@@ -81,10 +81,7 @@ QByteArray ImageListCsv(const ImageListModel& model) {
 }
 
 QString ImageListFileName(const QDate& date) {
-    return QStringLiteral("ImageList_%1%2%3.csv")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLocale().monthName(date.month(), QLocale::ShortFormat))
-        .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("ImageList_%1.csv").arg(FileDateStamp(date));
 }
 
 QString WriteImageList(const ImageListModel& model, const QString& folder, const QDate& date,

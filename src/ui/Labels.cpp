@@ -120,6 +120,10 @@ void UpdateCorrectionLabels(QWidget* root, const InterfaceTexts& texts) {
                                                   QString::number(s->value() * c.factor)));
 }
 
+QString CountLine(const QString& text, int count) {
+    return QStringLiteral("%1 %2").arg(text, QString::number(count));
+}
+
 void EngineBoxChange(QWidget* root) {
     auto* engine = find<QComboBox>(root, "EngineBox");
     auto* rebuild = find<QComboBox>(root, "RebuildBox");

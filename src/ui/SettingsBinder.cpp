@@ -19,16 +19,27 @@ void SetControlValue(QWidget* root, const char* name, double value) {
     QWidget* w = root->findChild<QWidget*>(QLatin1String(name));
     if (!w) return;
     const int whole = int(std::lround(value));
-    if (auto* s = qobject_cast<QAbstractSlider*>(w))
+    // Qt signals a change only; the settings reader expects the handlers of check boxes, lists and
+    // number fields to run on every assignment (an opened project re-applies what it holds).
+    if (auto* s = qobject_cast<QAbstractSlider*>(w)) {
         s->setValue(whole); // clamps; signals only on a change, like the sliders it stands for
-    else if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        const double before = d->value();
         d->setValue(value);
-    else if (auto* i = qobject_cast<QSpinBox*>(w))
+        if (d->value() == before) emit d->valueChanged(before);
+    } else if (auto* i = qobject_cast<QSpinBox*>(w)) {
+        const int before = i->value();
         i->setValue(whole);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
+        if (i->value() == before) emit i->valueChanged(before);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const int before = c->currentIndex();
         c->setCurrentIndex(whole >= 0 && whole < c->count() ? whole : (c->count() > 0 ? c->count() - 1 : -1));
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        if (c->currentIndex() == before && before >= 0) emit c->currentIndexChanged(before);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        const bool before = b->isChecked();
         b->setChecked(whole != 0);
+        if (b->isChecked() == before) emit b->toggled(before);
+    }
 }
 
 double ControlValue(const QWidget* root, const char* name, double fallback) {

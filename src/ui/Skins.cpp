@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace velmora {
 
@@ -33,7 +35,33 @@ const Skin& skinAt(int index) {
     return index >= 0 && index < int(skins.size()) ? skins[std::size_t(index)] : skins[DefaultSkin];
 }
 
+// Relative luminance and contrast ratio as the usual readability guidelines define them.
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Between the button face and the text: dimmer than enabled text, yet readable on the button and
+// on the window (a fixed grey read poorly on the darker skins).
+QColor disabledText(const Skin& s) {
+    constexpr double Readable = 3.0;
+    QColor mixed;
+    for (int percent = 45; percent <= 100; percent += 5) {
+        auto mix = [percent](int from, int to) { return from + (to - from) * percent / 100; };
+        mixed = QColor(mix(s.button.red(), s.text.red()), mix(s.button.green(), s.text.green()),
+                       mix(s.button.blue(), s.text.blue()));
+        if (ContrastRatio(mixed, s.button) >= Readable && ContrastRatio(mixed, s.window) >= Readable) break;
+    }
+    return mixed;
+}
+
 } // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QStringList SkinNames() {
     QStringList names;
@@ -61,7 +89,7 @@ void ApplySkin(int index) {
     p.setColor(QPalette::ToolTipText, s.text);
     p.setColor(QPalette::Highlight, s.highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    const QColor muted = s.window.lightness() < 128 ? QColor(130, 130, 130) : QColor(150, 150, 150);
+    const QColor muted = disabledText(s);
     p.setColor(QPalette::Disabled, QPalette::Text, muted);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
     p.setColor(QPalette::Disabled, QPalette::WindowText, muted);

@@ -148,7 +148,7 @@ void SourcesPanel::SourceBoxDoubleClick(int row) {
     if (window_->flags().dynamicsRunning || row < 0 || row >= lists_->sourceCount()) return;
     window_->flags().currentSourceIndex = row;
     if (QListWidget* l = list("MultiSource")) l->setCurrentRow(row);
-    if (auto* start = window_->findChild<QPushButton*>(QStringLiteral("StartBtn"))) start->setEnabled(false);
+    window_->WithdrawStart();
     window_->LoadPicture();
 }
 

@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
+#include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
 #include "ui/FramesPanel.h"
@@ -48,10 +49,6 @@ template <typename T> T* child(const QObject* root, const char* name) {
     return root->findChild<T*>(QLatin1String(name));
 }
 
-void enable(const QObject* root, const char* name, bool on) {
-    if (auto* w = child<QWidget>(root, name)) w->setEnabled(on);
-}
-
 } // namespace
 
 TForm1::TForm1(const QString& dataDir, QWidget* parent) : QMainWindow(parent) {
@@ -91,8 +88,8 @@ void TForm1::FormCreate(const QString& dataDir) {
     statusPanels_->refreshDate();
 
     eventLog_->writeStartLines(text(100));
-    EventLogAppend(QStringLiteral("%1 %2").arg(text(101)).arg(flags_.sourceCount));
-    EventLogAppend(QStringLiteral("%1 %2").arg(text(102)).arg(flags_.commercialCount));
+    EventLogAppend(CountLine(text(101), flags_.sourceCount));
+    EventLogAppend(CountLine(text(102), flags_.commercialCount));
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
@@ -117,7 +114,7 @@ void TForm1::buildWindow() {
     new CorrectionsPanel(this);
     new FramesPanel(this);
     new LiveController(this); // after the panels whose corrections, frame and lists it reads
-    resize(1280, 800);
+    layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(30'000);
@@ -140,7 +137,10 @@ void TForm1::wireCommands() {
     if (auto* gray = child<QCheckBox>(this, "CBForceGray"))
         connect(gray, &QCheckBox::clicked, this, &TForm1::MultiSourceDblClick);
     if (auto* engine = child<QComboBox>(this, "EngineBox"))
-        connect(engine, &QComboBox::currentIndexChanged, this, [this] { EngineBoxChange(this); });
+        connect(engine, &QComboBox::currentIndexChanged, this, [this] {
+            EngineBoxChange(this);
+            refreshConsole(); // a running show keeps its rebuild blocks locked
+        });
     for (const char* name :
          {"RelaxBar", "Qbar", "DistBar", "BlendBar2", "ColBar2", "StartSizeBar", "BlendBar", "ShowBar",
           "FlyBar", "SleepBar", "WaitBar", "BoothBar", "PictBar", "ComBar"}) {
@@ -178,9 +178,16 @@ bool TForm1::event(QEvent* e) {
 
 void TForm1::FormActivate() {
     if (flags_.activatedOnce) return;
+    flags_.activatedOnce = true; // first: a message box below activates the window again
     if (auto* back = child<ColourSwatch>(this, "BackCol")) viewer_->setBackground(back->colour());
     statusPanels_->refreshMemory();
-    flags_.activatedOnce = true;
+    emit firstActivation();
+    if (building_) return; // the build sets the geometry it uses, and its labels
+    try {
+        builder_->ShapeBarChange();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
 }
 
 void TForm1::EventLogAppend(const QString& line) {
@@ -197,7 +204,7 @@ void TForm1::ReadSettingsFile(const QString& path) {
     layout_->showSourceView(settings_.settings.sourceview);
     flags_.codecIndex = int(ControlValue(this, "CodecBox", settings_.settings.codec));
     sources_->RestoreSelection(settings_.scenario, flags_);
-    enable(this, "StartBtn", false);
+    WithdrawStart();
     LoadPicture();
 }
 
@@ -223,8 +230,9 @@ void TForm1::ApplyLanguage(const InterfaceTexts& texts) {
     RefillLists(this, texts_);
     UpdateLabels(this, texts_);
     setWindowTitle(text(99).trimmed().isEmpty() ? QStringLiteral("Velmora") : text(99).trimmed());
-    statusPanels_->setMode(text(119));
-    statusPanels_->setStatus(text(90));
+    statusPanels_->setMode(flags_.dynamicsRunning ? text(133) : text(119));
+    if (!building_) statusPanels_->setStatus(text(90));
+    refreshConsole(); // the captions just written are the design's, not the show's
     emit languageChanged();
 }
 
@@ -235,13 +243,13 @@ void TForm1::SetStringGrids() {
 void TForm1::LoadPicture() {
     const QString path = sources_->sourcePath(flags_.currentSourceIndex);
     EventLogAppend(text(104) + QLatin1Char(' ') + path);
-    flags_.sourcePicturePath = path;
     if (path.isEmpty()) return; // nothing current (empty list or no '2' in a stored selection)
     LoadedSource loaded = LoadSourcePicture(path);
     if (!loaded.ok()) {
-        showError(loaded.error);
+        showError(loaded.error); // the picture shown stays, and so does its path
         return;
     }
+    flags_.sourcePicturePath = path;
     if (auto* gray = child<QCheckBox>(this, "CBForceGray"); gray && gray->isChecked())
         loaded.picture = ToGrayscale(loaded.picture);
     if (auto* preview = child<PicturePreview>(this, "SourceImg")) preview->setPicture(loaded.picture);
@@ -269,22 +277,42 @@ void TForm1::MultiSourceDblClick() {
     }
     const int selected = sources_->selectedSourceIndex();
     if (selected >= 0) flags_.currentSourceIndex = selected;
-    enable(this, "StartBtn", false);
+    WithdrawStart();
     LoadPicture();
+}
+
+void TForm1::WithdrawStart() {
+    startOffered_ = false;
+    refreshConsole();
+}
+
+void TForm1::refreshConsole() {
+    ConsoleState s;
+    s.running = flags_.dynamicsRunning;
+    s.building = building_;
+    s.startOffered = startOffered_;
+    s.mosaicBuilt = mosaicBuilt_;
+    ApplyConsoleState(this, s, texts_);
 }
 
 void TForm1::AnalyzeAndInitiate(QObject* sender) {
     QObject* initBtn = child<QObject>(this, "InitBtn");
     if (sender == initBtn && flags_.dynamicsRunning) return;
+    // Events run during a build; a second one started from them would find the tables half
+    // filled, and its closing actions would offer the show on a mosaic not yet shown.
+    if (building_ || builder_->building()) return;
+    building_ = true;
+    refreshConsole();
     statusPanels_->progGauge()->setValue(0);
     statusPanels_->progGauge()->show();
     bool finished = false;
     auto closing = [this] {
-        enable(this, "StartBtn", true);
+        building_ = false;
+        startOffered_ = true;
+        mosaicBuilt_ = true;
         statusPanels_->progGauge()->hide();
         statusPanels_->setStatus(text(90));
-        menu_.reset->setEnabled(true);
-        enable(this, "TestCinemaBtn", true);
+        refreshConsole();
     };
     try {
         finished = builder_->initiate();
@@ -304,24 +332,12 @@ void TForm1::AnalyzeAndInitiate(QObject* sender) {
     if (finished) QCoreApplication::processEvents();
 }
 
-void TForm1::setDynamicsControls(bool running) {
-    for (const char* name : {"ShapeBar", "CellSpin", "AmountSpin", "RebuildBox", "SetFolderBtn"})
-        enable(this, name, !running);
-    for (const char* name : {"ForceCinemaBtn", "RecordBtn"})
-        enable(this, name, running);
-}
-
 void TForm1::StartProcess(QObject* sender) {
     if (sender && sender == child<QObject>(this, "StartBtn")) {
+        if (building_) return; // the button is disabled then; a queued click finds nothing to start
         flags_.dynamicsRunning = !flags_.dynamicsRunning;
-        if (auto* start = child<QPushButton>(this, "StartBtn"))
-            start->setText(flags_.dynamicsRunning ? text(132) : text(89));
-        if (texts_.isEmpty())
-            child<QPushButton>(this, "StartBtn")
-                ->setText(flags_.dynamicsRunning ? QStringLiteral("Stop Dynamics")
-                                                 : QStringLiteral("Start Dynamics"));
-        statusPanels_->setMode(flags_.dynamicsRunning ? text(133) : text(111));
-        setDynamicsControls(flags_.dynamicsRunning);
+        statusPanels_->setMode(ModeText(flags_.dynamicsRunning, texts_));
+        refreshConsole();
         if (auto* clear = child<QCheckBox>(this, "CBClear"); clear && !clear->isChecked())
             SetControlValue(this, "RebuildBox", 0);
         emit dynamicsToggled(flags_.dynamicsRunning);
@@ -343,10 +359,12 @@ void TForm1::AutoStartNewMosaic() {
 }
 
 void TForm1::ResetViewer() {
+    if (building_) return; // its menu item is disabled then: the build in progress is the rebuild
     emit resetRequested(); // the live sequence stops its timers and clears the flying tile
-    enable(this, "StartBtn", false);
     flags_.dynamicsRunning = false;
     flags_.autoRebuilding = false;
+    startOffered_ = false;
+    statusPanels_->setMode(ModeText(false, texts_));
     AnalyzeAndInitiate(nullptr);
 }
 

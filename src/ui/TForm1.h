@@ -53,6 +53,8 @@ public:
     void ExitApplication();
     void FormDestroy();
     void SaveEventlog();
+    // The current source picture changed: "Start Dynamics" waits for the next Initiate.
+    void WithdrawStart();
 
     void EventLogAppend(const QString& text);
     bool WriteSettingsFile(QString* error = nullptr);
@@ -87,6 +89,7 @@ signals:
     void stopVideoRequested();
     void stopRecordingRequested();
     void languageChanged();
+    void firstActivation(); // the window's first activation, once the window is on screen
 
 protected:
     bool event(QEvent* e) override;
@@ -100,7 +103,7 @@ private:
     void ReadSettingsFile(const QString& path);
     void ApplyLanguage(const InterfaceTexts& texts);
     void SetStringGrids();
-    void setDynamicsControls(bool running);
+    void refreshConsole();
     void closeSecondaryWindows();
     void saveSettingsOrReport();
     QString text(int n) const { return texts_.text(n); }
@@ -125,6 +128,9 @@ private:
     MosaicBuilder* builder_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     bool terminating_ = false;
+    bool building_ = false;
+    bool startOffered_ = false;
+    bool mosaicBuilt_ = false;
 };
 
 } // namespace velmora

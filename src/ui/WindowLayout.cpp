@@ -16,10 +16,12 @@
 #include "ui/panels/SourceListPage.h"
 #include "ui/panels/SourcesPage.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -129,6 +131,25 @@ void WindowLayout::showSourceView(bool thumbnails) {
     };
     pageControl3_->setTabVisible(index("TabSource"), thumbnails);
     pageControl3_->setTabVisible(index("TabSource2"), !thumbnails);
+}
+
+void WindowLayout::fitToScreen() {
+    const QSize design(1280, 800);
+    // What a window manager adds around the client area: a title bar and a border.
+    const QSize frame(8, 40);
+    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window_->resize(design);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    const QSize room = (free.size() - frame).expandedTo(QSize(1, 1));
+    const QSize size = design.boundedTo(room);
+    window_->resize(size);
+    window_->move(free.topLeft() +
+                  QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2));
+    // A window manager knows its frame exactly: a screen too small for the design size is filled.
+    if (size != design) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 }
 
 void WindowLayout::showFirstPages() {

@@ -26,6 +26,9 @@ public:
     void showFirstPages();
     // Shows one of the two source tabs, the other hidden.
     void showSourceView(bool thumbnails);
+    // The first size and place: the design size centred where the screen has room for it, else
+    // the screen's free area, so the sliders, status bar and Exit button stay on screen.
+    void fitToScreen();
 
 private:
     QWidget* logPage(EventLog* log);

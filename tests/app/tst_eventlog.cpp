@@ -1,4 +1,5 @@
 #include "ui/EventLog.h"
+#include "ui/ImageListModel.h"
 
 #include <QFile>
 #include <QLocale>
@@ -72,6 +73,30 @@ private slots:
         QCOMPARE(f.readAll().count("\r\n"), 2);
         QVERIFY(!log.save(dir.path(), noon.date().addDays(1), &error).isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // A German system's "Dez." or "März" would put a dot or an umlaut into the file's name.
+    void fileNamesTakeEnglishMonths_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("stamp");
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("German December") << german << QDate(2026, 12, 15) << "15Dec26";
+        QTest::newRow("German March") << german << QDate(2027, 3, 5) << "05Mar27";
+        QTest::newRow("German May") << german << QDate(2030, 5, 1) << "01May30";
+        QTest::newRow("French February")
+            << QLocale(QLocale::French, QLocale::France) << QDate(2026, 2, 9) << "09Feb26";
+    }
+    void fileNamesTakeEnglishMonths() {
+        QFETCH(QLocale, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, stamp);
+        QLocale::setDefault(locale);
+        const QString log = EventLog::fileNameFor(date);
+        const QString images = velmora::ImageListFileName(date);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(log, QStringLiteral("EventLog_") + stamp + QStringLiteral(".csv"));
+        QCOMPARE(images, QStringLiteral("ImageList_") + stamp + QStringLiteral(".csv"));
     }
 
     void saveIntoMissingFolderReportsFailure() {

@@ -1,14 +1,20 @@
+#include "engine/Geometry.h"
 #include "ui/EventLog.h"
 #include "ui/OperatorMessages.h"
+#include "ui/SourceLists.h"
 #include "ui/TForm1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
@@ -39,6 +45,56 @@ QStringList keyOrder(const QString& iniText) {
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+template <typename T = QWidget> T* get(const TForm1& w, const char* name) {
+    return w.findChild<T*>(QLatin1String(name));
+}
+
+void chooseLanguage(TForm1& w, const QString& name) {
+    for (QAction* a : get<QMenu>(w, "Languages1")->actions())
+        if (a->text().endsWith(QStringLiteral("  ") + name)) return a->trigger();
+    QFAIL(qPrintable(QStringLiteral("no menu entry for ") + name));
+}
+
+// A data folder whose settings name a source folder and a booth folder beside it.
+struct ShowFolder {
+    QTemporaryDir dir;
+
+    QString path(const QString& sub) const { return dir.filePath(sub); }
+    QString data() const { return path(QStringLiteral("data")); }
+
+    void file(const QString& name, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    void picture(const QString& name, QSize size) const {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path(name)));
+    }
+    void settings() const {
+        QDir().mkpath(path(QStringLiteral("booth")));
+        file(QStringLiteral("data/Settings/Velmora.ini"),
+             QStringLiteral("[Settings]\r\nSource path=%1\r\nBooth picture path=%2\r\n")
+                 .arg(path(QStringLiteral("sources")), path(QStringLiteral("booth")))
+                 .toUtf8());
+    }
+};
+
+// Captions and enabled states that a running or a stopped show must leave.
+void expectConsole(TForm1& w, bool running) {
+    QCOMPARE(w.flags().dynamicsRunning, running);
+    QCOMPARE(get<QPushButton>(w, "StartBtn")->text(), w.texts().text(running ? 132 : 89));
+    QVERIFY(get<QPushButton>(w, "StartBtn")->isEnabled());
+    QCOMPARE(get<QLabel>(w, "ModePanel")->text(), w.texts().text(running ? 133 : 111));
+    for (const char* name : {"ShapeBar", "CellSpin", "AmountSpin", "RebuildBox", "SetFolderBtn"})
+        QVERIFY2(get(w, name)->isEnabled() == !running, name);
+    for (const char* name : {"RecordBtn", "ForceCinemaBtn"})
+        QVERIFY2(get(w, name)->isEnabled() == running, name);
 }
 
 } // namespace
@@ -134,6 +190,118 @@ private slots:
         QCOMPARE(start->text(), QStringLiteral("Start Dynamics"));
         QCOMPARE(mode->text(), w.texts().text(111));
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("CellSpin"))->isEnabled());
+    }
+
+    // Reset stops the show; a language change leaves it running. Either way the console must say
+    // so, and the button must do what it says.
+    void consoleFollowsTheShow_data() {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("Reset dynamics mid-show") << true;
+        QTest::newRow("language change mid-show") << false;
+    }
+    void consoleFollowsTheShow() {
+        QFETCH(bool, reset);
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        auto* start = get<QPushButton>(w, "StartBtn");
+        w.AnalyzeAndInitiate(get(w, "InitBtn")); // empty library: warned, and the show is offered
+        start->click();
+        expectConsole(w, true);
+        if (reset)
+            w.menu().reset->trigger();
+        else
+            chooseLanguage(w, QStringLiteral("Deutsch"));
+        expectConsole(w, !reset);
+        start->click();
+        expectConsole(w, reset);
+    }
+
+    // The empty library's warning comes while the build runs; whatever the operator does from
+    // it must change nothing, and the build's own end must still offer the show.
+    void secondInitiateDuringBuildIsRefused() {
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        auto* init = get<QPushButton>(w, "InitBtn");
+        auto* start = get<QPushButton>(w, "StartBtn");
+        auto* gauge = get<QProgressBar>(w, "ProgGauge");
+        auto* status = get<QLabel>(w, "StatusPanel");
+        struct {
+            int calls = 0;
+            bool initOffered = true, startOffered = true, resetOffered = true;
+            bool gaugeKept = false, startKept = false, statusKept = false, stillStopped = false;
+        } seen;
+        velmora::messages::setSink([&](velmora::messages::Kind, const QString&) {
+            if (seen.calls++) return true;
+            seen.initOffered = init->isEnabled();
+            seen.startOffered = start->isEnabled();
+            seen.resetOffered = w.menu().reset->isEnabled();
+            const QString before = status->text();
+            w.AnalyzeAndInitiate(init);
+            w.StartProcess(start);
+            w.ResetViewer();
+            seen.gaugeKept = !gauge->isHidden();
+            seen.startKept = !start->isEnabled();
+            seen.statusKept = status->text() == before;
+            seen.stillStopped = !w.flags().dynamicsRunning;
+            return true;
+        });
+        w.AnalyzeAndInitiate(init);
+        QCOMPARE(seen.calls, 1); // the nested ones ran no build, so warned of nothing
+        QVERIFY(!seen.initOffered);
+        QVERIFY(!seen.startOffered);
+        QVERIFY(!seen.resetOffered);
+        QVERIFY(seen.gaugeKept);
+        QVERIFY(seen.startKept);
+        QVERIFY(seen.statusKept);
+        QVERIFY(seen.stillStopped);
+        QVERIFY(init->isEnabled());
+        QVERIFY(start->isEnabled());
+        QVERIFY(gauge->isHidden());
+        QCOMPARE(status->text(), w.texts().text(90));
+    }
+
+    // Before the first Initiate the size label and the grid follow the sliders, and the Locations
+    // tree shows the chosen location's folder.
+    void firstActivationFillsGeometryAndLocation() {
+        ShowFolder f;
+        f.picture(QStringLiteral("sources/wide.png"), {400, 300});
+        f.settings();
+        TForm1 w(f.data());
+        auto* size = get<QLabel>(w, "Label28");
+        QVERIFY(size->text().endsWith(QStringLiteral("1024 x 768")));
+        w.show();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        const velmora::MosaicGrid g = velmora::ComputeGrid(48, 40, 75, 400, 300);
+        QVERIFY2(size->text().endsWith(QStringLiteral("%1 x %2").arg(g.mosaicWidth).arg(g.mosaicHeight)),
+                 qPrintable(size->text()));
+        QCOMPARE(w.mosaic().grid.columns, g.columns);
+        QCOMPARE(w.mosaic().grid.rows, g.rows);
+        QVERIFY(get<QRadioButton>(w, "RBBooth")->isChecked());
+        QCOMPARE(get<QLineEdit>(w, "Edit1")->text(), QDir::cleanPath(f.path(QStringLiteral("booth"))));
+    }
+
+    // A picture that fails to load leaves the one shown, and the log and the show name that one.
+    void failedSourceLoadKeepsShownPath() {
+        ShowFolder f;
+        f.picture(QStringLiteral("sources/good.png"), {64, 48});
+        f.file(QStringLiteral("sources/broken.jpg"), QByteArrayLiteral("\xff\xd8 not a picture"));
+        f.settings();
+        TForm1 w(f.data());
+        int good = -1, broken = -1;
+        for (int i = 0; i < 2; ++i)
+            (w.sourceLists()->sourcePath(i).endsWith(QStringLiteral("good.png")) ? good : broken) = i;
+        QVERIFY(good >= 0 && broken >= 0);
+        w.flags().currentSourceIndex = good;
+        w.LoadPicture();
+        const QString shown = w.flags().sourcePicturePath;
+        QVERIFY(shown.endsWith(QStringLiteral("good.png")));
+        told_.clear();
+        w.flags().currentSourceIndex = broken;
+        w.LoadPicture();
+        QCOMPARE(told_.size(), 1);
+        QCOMPARE(w.flags().sourcePicturePath, shown);
+        QCOMPARE(w.pictures().sourcePicture.size(), QSize(64, 48));
     }
 
     // The real program, started on an empty data folder and stopped by SIGTERM, leaves a

@@ -1,6 +1,8 @@
 #include "AllPanels.h"
+#include "config/AppSettings.h"
 #include "live/PictureQueue.h"
 #include "ui/ImageListModel.h"
+#include "ui/SettingsBinder.h"
 #include "ui/panels/ColourSwatch.h"
 #include "ui/panels/TransitionNames.h"
 
@@ -15,10 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <memory>
 
 using namespace velmora;
 
@@ -78,6 +82,9 @@ private slots:
         QTest::newRow("RelaxBar") << "RelaxBar" << 0.0 << 100.0 << 80.0;
         QTest::newRow("RefreshSpin") << "RefreshSpin" << 25.0 << 100.0 << 50.0;
         QTest::newRow("Duration") << "Duration" << 0.0 << 600.0 << 0.0;
+        // The fields take what the settings file keeps, or a stored time would be cut on reading.
+        for (const char* fade : {"PictFadeIn", "PictFadeOut", "VidFadeIn", "VidFadeOut"})
+            QTest::newRow(fade) << fade << ranges::fade.min << ranges::fade.max << 4.5;
     }
     void numericControls() {
         QFETCH(QString, name);
@@ -172,7 +179,7 @@ private slots:
                                 "CBBorder", "RBInterOn", "CBClear", "CBInvert", "CBCopy", "CBForceGray",
                                 "CorrectBox", "CorrectBox2", "CBVideo"})
             QTest::newRow(off) << off << false;
-        for (const char* on : {"CBSlow", "RBInterOff", "CBMute", "CBMute2"})
+        for (const char* on : {"CBSlow", "RBInterOff", "CBMute", "CBMute2", "RBBooth"})
             QTest::newRow(on) << on << true;
     }
     void checksAndButtonsStart() {
@@ -183,6 +190,44 @@ private slots:
         QVERIFY(b);
         QVERIFY(b->isCheckable());
         QCOMPARE(b->isChecked(), checked);
+    }
+
+    // The settings reader assigns every stored value: check boxes, lists and number fields run
+    // their handlers even when the value stays (an opened project re-applies what it holds);
+    // sliders only on a change.
+    void assignmentRunsHandlers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("number field, same") << "CellSpin" << 48.0 << 1;
+        QTest::newRow("number field, changed") << "CellSpin" << 50.0 << 1;
+        QTest::newRow("real field, same") << "VidFadeIn" << 4.5 << 1;
+        QTest::newRow("list, same") << "EngineBox" << 0.0 << 1;
+        QTest::newRow("check box, same") << "CBClear" << 0.0 << 1;
+        QTest::newRow("check box, changed") << "CBClear" << 1.0 << 1;
+        QTest::newRow("slider, same") << "Qbar" << 90.0 << 0;
+        QTest::newRow("slider, changed") << "Qbar" << 50.0 << 1;
+    }
+    void assignmentRunsHandlers() {
+        QFETCH(QString, name);
+        QFETCH(double, value);
+        QFETCH(int, emitted);
+        test::AllPanels w;
+        QObject* o = w.root.findChild<QObject*>(name);
+        std::unique_ptr<QSignalSpy> spy;
+        if (auto* s = qobject_cast<QAbstractSlider*>(o))
+            spy = std::make_unique<QSignalSpy>(s, &QAbstractSlider::valueChanged);
+        else if (auto* d = qobject_cast<QDoubleSpinBox*>(o))
+            spy = std::make_unique<QSignalSpy>(d, &QDoubleSpinBox::valueChanged);
+        else if (auto* i = qobject_cast<QSpinBox*>(o))
+            spy = std::make_unique<QSignalSpy>(i, &QSpinBox::valueChanged);
+        else if (auto* c = qobject_cast<QComboBox*>(o))
+            spy = std::make_unique<QSignalSpy>(c, &QComboBox::currentIndexChanged);
+        else if (auto* b = qobject_cast<QAbstractButton*>(o))
+            spy = std::make_unique<QSignalSpy>(b, &QAbstractButton::toggled);
+        QVERIFY(spy);
+        SetControlValue(&w.root, qPrintable(name), value);
+        QCOMPARE(spy->count(), emitted);
     }
 
     // Radio groups must not steal each other's check: the interlace pair and the six locations.

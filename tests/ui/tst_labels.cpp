@@ -152,6 +152,23 @@ private slots:
         QCOMPARE(rebuild->currentIndex(), 2);
     }
 
+    // A translation holding "%1" must keep it: a chained arg() would put the count there instead.
+    void countLineKeepsTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "Source pictures:" << 3 << "Source pictures: 3";
+        QTest::newRow("percent one") << "Quellen (%1):" << 12 << "Quellen (%1): 12";
+        QTest::newRow("percent two") << "%2 of %1" << 0 << "%2 of %1 0";
+        QTest::newRow("empty text") << "" << 5 << " 5";
+    }
+    void countLineKeepsTheText() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, line);
+        QCOMPARE(CountLine(text, count), line);
+    }
+
     void missingControlsAreSkipped() {
         QWidget empty;
         UpdateLabels(&empty, numberedTexts());

@@ -60,8 +60,10 @@ QImage AboutLogo() {
     return logo;
 }
 
+// A tool window: window managers give it no minimise or maximise button, whatever they make of
+// the button hints (some read a title without buttons as "all buttons").
 AboutWindow::AboutWindow(const QString& caption, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("AboutWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);

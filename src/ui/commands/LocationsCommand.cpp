@@ -57,6 +57,11 @@ LocationsCommand::LocationsCommand(TForm1* window) : QObject(window), window_(wi
                 &LocationsCommand::showSelectedPath);
     if (auto* button = window->findChild<QPushButton*>(QStringLiteral("SetFolderBtn")))
         connect(button, &QPushButton::clicked, this, &LocationsCommand::SelectFolder);
+    // The tree opens at the chosen location's folder from the start, not only after a click.
+    connect(window, &TForm1::firstActivation, this, [this] {
+        Location location;
+        if (checkedLocation(&location)) ShowLocationFolder(location);
+    });
 }
 
 bool LocationsCommand::checkedLocation(Location* location) const {

@@ -11,8 +11,9 @@
 
 namespace velmora {
 
+// A tool window, as the About window: no minimise or maximise button under any window manager.
 FloatingPanelWindow::FloatingPanelWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("MosaicSettingsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "ui/panels/AnimationPage.h"
 
+#include "config/AppSettings.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/TransitionNames.h"
 
@@ -58,7 +59,8 @@ AnimationPage::AnimationPage(QWidget* parent) : QWidget(parent) {
         auto* box = kit::combo(trans, s.box, TransitionNames(), s.index);
         box->setMaxVisibleItems(24);
         tg->addWidget(box, row + 1, 0, 1, 2);
-        tg->addWidget(kit::realSpin(trans, s.fade, 0.0, 10.0, 0.5, 4.5), row + 1, 2);
+        // The range the settings file keeps, so a stored time reads back as it was written.
+        tg->addWidget(kit::realSpin(trans, s.fade, ranges::fade.min, ranges::fade.max, 0.5, 4.5), row + 1, 2);
         row += 2;
     }
     tg->setRowStretch(row, 1);

@@ -31,8 +31,9 @@ LocationsPage::LocationsPage(QWidget* parent) : QWidget(parent) {
         {"RBBooth", "Booth"},       {"RBInitial", "Initial"}, {"RBSource", "Source"},
         {"RBVideo", "Commercials"}, {"RBCopy", "Copy"},       {"RBRecord", " Recording"},
     };
+    // One location is always chosen, so "Select current folder" always knows where its folder goes.
     for (const auto& r : radios)
-        gl->addWidget(kit::radio(group, r.name, QString::fromLatin1(r.text)));
+        gl->addWidget(kit::radio(group, r.name, QString::fromLatin1(r.text), &r == &radios[0]));
     gl->addSpacing(8);
     gl->addWidget(kit::check(group, "CBCopy", QStringLiteral(" Save a copy of booth image")));
     gl->addStretch();

@@ -1,5 +1,6 @@
 #include "ui/panels/SourcesPage.h"
 
+#include "ui/ThumbnailCache.h"
 #include "ui/panels/PanelKit.h"
 
 #include <QHBoxLayout>
@@ -15,11 +16,11 @@ SourcesPage::SourcesPage(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    // Thumbnails are 200 x 150; the icons are shown smaller so several fit side by side.
+    // Shown at the size they are made, so the operator can tell similar pictures apart.
     layout->addWidget(kit::label(this, "Label51", QStringLiteral("Photo mosaic source pictures")));
-    layout->addWidget(kit::thumbnails(this, "MultiSource", QSize(120, 90)), 1);
+    layout->addWidget(kit::thumbnails(this, "MultiSource", ThumbnailCache::Size), 1);
     layout->addWidget(kit::label(this, "Label52", QStringLiteral("Source files for videos and stills")));
-    layout->addWidget(kit::thumbnails(this, "MultiVideo", QSize(120, 90)), 1);
+    layout->addWidget(kit::thumbnails(this, "MultiVideo", ThumbnailCache::Size), 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(kit::check(this, "CBMute", QStringLiteral(" Mute audio signal"), true));
