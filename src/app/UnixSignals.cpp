@@ -1,7 +1,6 @@
 #include "app/UnixSignals.h"
 
 #include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,14 +29,14 @@ void CatchTerminationSignals() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-void CloseOnTerminationSignals(QWidget* window) {
+void OnTerminationSignal(QObject* context, std::function<void()> handler) {
     CatchTerminationSignals();
     if (signalPipe[0] < 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char byte;
         [[maybe_unused]] auto n = ::read(signalPipe[0], &byte, 1);
-        window->close();
+        handler();
     });
 }
 

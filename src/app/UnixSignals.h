@@ -1,13 +1,15 @@
 #pragma once
 
-class QWidget;
+#include <functional>
+
+class QObject;
 
 namespace velmora {
 
-// Call first thing in main: from then on SIGTERM and SIGINT are held until a window takes them.
+// Call first thing in main: from then on SIGTERM and SIGINT are held until a handler takes them.
 void CatchTerminationSignals();
-// SIGTERM and SIGINT (also one that arrived during start-up) close the window the normal way, so
-// the settings are saved.
-void CloseOnTerminationSignals(QWidget* window);
+// Runs handler on context's thread for SIGTERM and SIGINT, also for one that arrived before. It runs
+// in any event loop, a message box's included, so a box open at start-up never keeps the program alive.
+void OnTerminationSignal(QObject* context, std::function<void()> handler);
 
 } // namespace velmora

@@ -1,10 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/UnixSignals.h"
+#include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
 #include "ui/ViewerWindowControl.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -19,7 +20,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), QStringLiteral("Velmora"), QString::fromUtf8(e.what()));
+            velmora::messages::error(activeWindow(), QString::fromUtf8(e.what()));
         }
         return false;
     }
@@ -40,8 +41,21 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // A signal during start-up (a warning box may be open) ends the start-up without further
+    // questions; the window, once built, saves and quits.
+    QPointer<velmora::TForm1> built;
+    bool stopDuringStartup = false;
+    velmora::OnTerminationSignal(&app, [&built, &stopDuringStartup] {
+        if (built) return built->TerminateFromSignal();
+        stopDuringStartup = true;
+        velmora::messages::stopAsking();
+    });
     velmora::TForm1 window(cl.dataDir);
-    velmora::CloseOnTerminationSignals(&window);
+    built = &window;
+    if (stopDuringStartup) {
+        window.TerminateFromSignal();
+        return 0;
+    }
     window.show();
     QTimer::singleShot(0, &window, [&window, cl] {
         if (cl.detach || cl.fullscreen)

@@ -1,10 +1,12 @@
 #include "IniFile.h"
 
+#include "platform/SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <cmath>
 #include <limits>
@@ -98,6 +100,26 @@ IniFile::Line IniFile::parseLine(const QString& raw) {
     return line;
 }
 
+QString IniFile::indexKey(const QString& section, const QString& key) {
+    return section.toLower() + u'\n' + key.toLower();
+}
+
+void IniFile::rebuildIndex() {
+    index_.clear();
+    QString section;
+    bool inSection = false; // keys above the first header belong to no section
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Section) {
+            section = line.name;
+            inSection = true;
+        } else if (inSection && line.kind == Kind::Key) {
+            const QString key = indexKey(section, line.name);
+            if (!index_.contains(key)) index_.insert(key, int(i)); // a repeated key reads as its first
+        }
+    }
+}
+
 IniFile IniFile::fromText(const QString& text) {
     IniFile ini;
     QStringView rest(text);
@@ -109,30 +131,44 @@ IniFile IniFile::fromText(const QString& text) {
         if (raw.endsWith(u'\r')) raw.chop(1);
         ini.lines_.push_back(parseLine(raw.toString()));
     }
+    ini.rebuildIndex();
     return ini;
 }
 
-IniFile IniFile::load(const QString& path) {
+QString IniFile::decode(const QByteArray& bytes) {
+    QStringDecoder whole(QStringDecoder::Utf8);
+    const QString text = whole.decode(bytes);
+    if (!whole.hasError()) return text;
+    QString mixed;
+    mixed.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8.decode(line);
+        mixed += utf8.hasError() ? QString::fromLatin1(line) : decoded;
+        start = end;
+    }
+    return mixed;
+}
+
+IniFile IniFile::load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    // An older file in a single-byte code page keeps every byte instead of turning into U+FFFD.
-    if (utf8.hasError()) text = QString::fromLatin1(data);
-    return fromText(text);
+    if (file.size() > MaxFileSize) {
+        if (error)
+            *error = QStringLiteral("%1 is too large (%2 MB) and was not read.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(file.size() / (1024 * 1024));
+        return {};
+    }
+    return fromText(decode(file.read(MaxFileSize)));
 }
 
 int IniFile::findKey(const QString& section, const QString& key) const {
-    bool inSection = false;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
-        if (line.kind == Kind::Section)
-            inSection = line.name.compare(section, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.kind == Kind::Key && line.name.compare(key, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
+    return index_.value(indexKey(section, key), -1);
 }
 
 std::optional<QString> IniFile::rawValue(const QString& section, const QString& key) const {
@@ -147,12 +183,15 @@ bool IniFile::hasKey(const QString& section, const QString& key) const {
 
 QStringList IniFile::keys(const QString& section) const {
     QStringList found;
+    QSet<QString> seen;
     bool inSection = false;
     for (const Line& line : lines_) {
         if (line.kind == Kind::Section)
             inSection = line.name.compare(section, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.kind == Kind::Key && !found.contains(line.name, Qt::CaseInsensitive))
+        else if (inSection && line.kind == Kind::Key && !seen.contains(line.name.toLower())) {
+            seen.insert(line.name.toLower());
             found << line.name;
+        }
     }
     return found;
 }
@@ -204,10 +243,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     if (insertAt >= 0) {
         lines_.insert(lines_.begin() + insertAt, std::move(added));
+        for (int& line : index_)
+            if (line >= insertAt) ++line;
+        index_.insert(indexKey(section, key), int(insertAt));
         return;
     }
     if (!lines_.empty() && !lines_.back().raw.trimmed().isEmpty()) lines_.push_back(parseLine(QString()));
     lines_.push_back(parseLine(u'[' + section + u']'));
+    index_.insert(indexKey(section, key), int(lines_.size()));
     lines_.push_back(std::move(added));
 }
 
@@ -242,12 +285,7 @@ bool IniFile::save(const QString& path, QString* error) const {
     };
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) return fail(QStringLiteral("the folder cannot be created"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    const QByteArray data = toText().toUtf8();
-    if (file.write(data) != data.size()) return fail(file.errorString());
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    return WriteFileSafely(path, toText().toUtf8(), error);
 }
 
 } // namespace velmora

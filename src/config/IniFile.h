@@ -2,6 +2,7 @@
 // INI text: case-blind sections and keys, values trimmed and unquoted, and every
 // line the program does not own (comments, unknown keys, junk) kept as it stands on rewrite.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,8 +13,13 @@ namespace velmora {
 class IniFile {
 public:
     IniFile() = default;
-    static IniFile load(const QString& path); // absent or unreadable file reads as empty
+    // An absent or unreadable file reads as empty. A file above MaxFileSize reads as empty too and
+    // sets *error, so the caller can tell the operator and keep its defaults.
+    static IniFile load(const QString& path, QString* error = nullptr);
     static IniFile fromText(const QString& text);
+    // Each line on its own: a line that is valid UTF-8 is UTF-8, any other line a single-byte
+    // code page (Latin-1), so one stray byte never turns the whole file's umlauts to mojibake.
+    static QString decode(const QByteArray& bytes);
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -34,6 +40,7 @@ public:
     bool save(const QString& path, QString* error = nullptr) const;
 
     static constexpr int MaxStringLength = 2047;
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 private:
     enum class Kind { Other, Section, Key };
@@ -45,12 +52,17 @@ private:
     };
 
     static Line parseLine(const QString& raw);
+    static QString indexKey(const QString& section, const QString& key);
+    void rebuildIndex();
     // Index of the key's line, or -1.
     int findKey(const QString& section, const QString& key) const;
     // The trimmed and unquoted value; nullopt when the key is absent.
     std::optional<QString> rawValue(const QString& section, const QString& key) const;
 
     std::vector<Line> lines_;
+    // Section and key, folded to lower case, to the first line of that key: a reader of a
+    // big section looks each key up once instead of scanning the file for every key.
+    QHash<QString, int> index_;
 };
 
 } // namespace velmora

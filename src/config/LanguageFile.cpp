@@ -69,21 +69,49 @@ void InterfaceTexts::setCaption(const QString& controlName, const QString& value
         captions_.insert(controlName.toLower(), value);
 }
 
-std::optional<InterfaceTexts> ReadLanguageFile(const QString& path) {
+QString InterfaceTexts::message(const QString& key, const QString& english) const {
+    return messages_.value(key.toLower(), english);
+}
+
+void InterfaceTexts::setMessage(const QString& key, const QString& value) {
+    if (key.isEmpty()) return;
+    if (value.isEmpty())
+        messages_.remove(key.toLower());
+    else
+        messages_.insert(key.toLower(), value);
+}
+
+std::optional<InterfaceTexts> ReadLanguageFile(const QString& path, QString* error) {
+    auto refuse = [&](const QString& why) -> std::optional<InterfaceTexts> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
     // IniFile reads an unreadable file as empty; that must not pass for a language of blank texts.
     QFile probe(path);
-    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("%1 was not found").arg(QDir::toNativeSeparators(path)));
     probe.close();
 
-    const IniFile ini = IniFile::load(path);
+    QString tooLarge;
+    const IniFile ini = IniFile::load(path, &tooLarge);
+    if (!tooLarge.isEmpty()) return refuse(tooLarge);
     InterfaceTexts texts;
     const QString section = QStringLiteral("Interface");
-    for (int n = 1; n <= InterfaceTexts::Count; ++n)
-        texts.setText(n, ini.readString(section, QString::number(n)));
+    bool anyText = false;
+    for (int n = 1; n <= InterfaceTexts::Count; ++n) {
+        const QString key = QString::number(n);
+        anyText = anyText || ini.hasKey(section, key);
+        texts.setText(n, ini.readString(section, key));
+    }
+    if (!anyText)
+        return refuse(QStringLiteral("%1 holds no interface texts").arg(QDir::toNativeSeparators(path)));
     pad(texts);
     const QString captions = QStringLiteral("Captions");
     for (const QString& name : ini.keys(captions))
         texts.setCaption(name, ini.readString(captions, name));
+    const QString messages = QStringLiteral("Messages");
+    for (const QString& name : ini.keys(messages))
+        texts.setMessage(name, ini.readString(messages, name));
     return texts;
 }
 

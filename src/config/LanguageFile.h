@@ -33,16 +33,23 @@ public:
     void setCaption(const QString& controlName, const QString& value);
     bool hasCaptions() const { return !captions_.isEmpty(); }
 
+    // A message that no numbered text holds, from section "Messages" by its key (without regard to
+    // case); english when the language does not give it.
+    QString message(const QString& key, const QString& english) const;
+    void setMessage(const QString& key, const QString& value);
+
 private:
     std::array<QString, Count> texts_;
     std::array<QString, UpdateTextCount> updateTexts_;
     QHash<QString, QString> captions_; // keys folded to lower case
+    QHash<QString, QString> messages_; // keys folded to lower case
 };
 
 // Reads section "Interface", keys 1..350 (a missing key gives an empty text), then pads the texts
-// that sit in tight captions; then the optional section "Captions". nullopt when the file does not exist or
-// cannot be opened, so the caller can warn and keep the captions it shows.
-std::optional<InterfaceTexts> ReadLanguageFile(const QString& path);
+// that sit in tight captions; then the optional sections "Captions" and "Messages". nullopt, with
+// the reason in *error, when the file does not exist, cannot be opened, is too large, or holds no
+// numbered text at all (random bytes would otherwise blank every caption).
+std::optional<InterfaceTexts> ReadLanguageFile(const QString& path, QString* error = nullptr);
 
 // The language names ("*.lan" files without their extension) of a folder, sorted without regard
 // to case (ties in case order), since the folder order on Linux means nothing to the operator.

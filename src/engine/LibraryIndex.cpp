@@ -1,9 +1,10 @@
 #include "LibraryIndex.h"
 
+#include "platform/SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 #include <vector>
 
@@ -138,11 +139,9 @@ IndexLoad LoadLibraryIndex(const QString& path, LibraryTables& library, QString*
 
 void SaveLibraryIndex(const QString& path, const LibraryTables& library) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray text = FormatLibraryIndex(library);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    QString error;
+    if (!WriteFileSafely(path, FormatLibraryIndex(library), &error))
+        throw std::runtime_error(error.toStdString());
 }
 
 } // namespace velmora

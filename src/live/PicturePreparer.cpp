@@ -5,9 +5,9 @@
 #include "engine/Crop.h"
 #include "engine/JpegDecode.h"
 #include "engine/Resample.h"
+#include "platform/SafeWrite.h"
 
 #include <QPainter>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <exception>
@@ -21,11 +21,6 @@ QSize reducedSize(QSize original, int longSide) {
     if (original.width() >= original.height())
         return {longSide, round(double(original.height()) * longSide / original.width())};
     return {round(double(original.width()) * longSide / original.height()), longSide};
-}
-
-bool saveOver(const QString& path, const QImage& picture) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG", 90) && file.commit();
 }
 
 // The painter's own format: the viewer scales and blends the tile every frame without converting it.
@@ -70,7 +65,7 @@ PreparedPicture PreparePicture(const QString& path, const PrepareParams& params)
         if (picture.isNull()) return out;
         if (picture.size() != wanted)
             picture = ResizePicture(picture, wanted.width(), wanted.height(), LinearFilter);
-        if (reduce && params.saveReduced) out.reducedSaved = saveOver(path, picture);
+        if (reduce && params.saveReduced) out.reducedSaved = WritePictureSafely(path, picture, "JPG", 90);
 
         QImage cut = CropToAspect(picture, params.cellAspect);
         if (params.correct) ApplyCorrections(cut, *params.correct);

@@ -38,7 +38,7 @@ FolderSet deriveFolders(const QString& dataDirOverride) {
         data = standardPath(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvane/Velmora");
     f.dataFolder = QDir::cleanPath(QDir(data).absolutePath());
 
-    f.currentSettingsFile = f.settingsFolder() + QStringLiteral("/Velmora.ini");
+    f.currentSettingsFile = f.settingsFile();
     f.projectsFolder = f.dataFolder + QStringLiteral("/Projects");
     f.framesFolder = f.dataFolder + QStringLiteral("/Frames");
     f.masksFolder = f.dataFolder + QStringLiteral("/Masks");

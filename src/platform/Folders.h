@@ -24,6 +24,8 @@ struct FolderSet {
     QString copyFolder;
 
     QString settingsFolder() const { return dataFolder + QStringLiteral("/Settings"); }
+    // The data folder's settings file; currentSettingsFile moves to a project once one is opened.
+    QString settingsFile() const { return settingsFolder() + QStringLiteral("/Velmora.ini"); }
     QString libraryIndexFile() const { return settingsFolder() + QStringLiteral("/library.dat"); }
     QString languagesFolder() const;
 };

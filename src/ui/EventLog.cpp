@@ -1,10 +1,10 @@
 #include "ui/EventLog.h"
 
+#include "platform/SafeWrite.h"
 #include "ui/FileDate.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -73,12 +73,7 @@ QByteArray EventLog::csv() const {
 
 QString EventLog::save(const QString& folder, const QDate& date, QString* error) const {
     const QString path = QDir(folder).filePath(fileNameFor(date));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv()) < 0 || !file.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return {};
-    }
-    return path;
+    return WriteFileSafely(path, csv(), error) ? path : QString();
 }
 
 int EventLog::rowCount(const QModelIndex& parent) const {

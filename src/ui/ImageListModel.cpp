@@ -1,11 +1,11 @@
 #include "ui/ImageListModel.h"
 
 #include "live/PictureQueue.h"
+#include "platform/SafeWrite.h"
 #include "ui/FileDate.h"
 
 #include <QDate>
 #include <QDir>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -94,12 +94,7 @@ QString WriteImageList(const ImageListModel& model, const QString& folder, const
         return {};
     }
     const QString path = QDir(folder).filePath(ImageListFileName(date));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ImageListCsv(model)) < 0 || !file.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return {};
-    }
-    return path;
+    return WriteFileSafely(path, ImageListCsv(model), error) ? path : QString();
 }
 
 } // namespace velmora

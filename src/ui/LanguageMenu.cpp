@@ -29,32 +29,51 @@ void LanguageMenu::ListLanguages(const QString& folder, const QString& languageN
         group_->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { SelectLanguage(i); });
     }
-    // File names may differ from the stored name in letter case and still be the language meant.
-    const QString path = FindLanguageFile(folder_, languageName);
-    ApplyLanguageFile(path.isEmpty() ? QDir(folder_).filePath(languageName + QStringLiteral(".lan")) : path);
+    // The same lookup as the menu's: letter case may differ, a name with path characters finds nothing.
+    QString error;
+    if (applyQuietly(FindLanguageFile(folder_, languageName), &error)) return;
+    const QString why = error.isEmpty() ? QStringLiteral("language file not found") : error;
+    messages::warning(dialogParent_,
+                      QStringLiteral("Warning: %1.\r\nSwitching to English (default)").arg(why));
+    const QString english = QStringLiteral("English");
+    if (languageName.compare(english, Qt::CaseInsensitive) == 0) return; // it was English that failed
+    if (applyQuietly(FindLanguageFile(folder_, english), &error)) checkEntry(english);
 }
 
-bool LanguageMenu::ApplyLanguageFile(const QString& path) {
-    std::optional<InterfaceTexts> texts = ReadLanguageFile(path);
-    if (!texts) {
-        messages::warning(
-            dialogParent_,
-            QStringLiteral("Warning: language file not found.\r\nSwitching to English (default)"));
-        return false;
-    }
+bool LanguageMenu::applyQuietly(const QString& path, QString* error) {
+    if (path.isEmpty()) return false;
+    std::optional<InterfaceTexts> texts = ReadLanguageFile(path, error);
+    if (!texts) return false;
     current_ = *texts;
     emit languageApplied(QFileInfo(path).completeBaseName(), current_);
     return true;
 }
 
+void LanguageMenu::checkEntry(const QString& name) {
+    const qsizetype entry = names_.indexOf(name);
+    if (entry < 0) return;
+    checked_ = group_->actions().at(entry);
+    checked_->setChecked(true);
+}
+
+bool LanguageMenu::ApplyLanguageFile(const QString& path) {
+    QString error;
+    if (applyQuietly(path, &error)) return true;
+    messages::warning(dialogParent_, error.isEmpty() ? QStringLiteral("Warning: language file not found.")
+                                                     : QStringLiteral("Warning: %1.").arg(error));
+    return false;
+}
+
 void LanguageMenu::SelectLanguage(int entry) {
     menuNumber_ = entry + 1;
-    const QString name = names_.value(entry);
-    const QString path = QDir(folder_).filePath(name + QStringLiteral(".lan"));
-    if (!name.isEmpty() && QFileInfo::exists(path)) {
-        ApplyLanguageFile(path);
-        checked_ = group_->actions().at(entry);
-        checked_->setChecked(true);
+    const QString path = FindLanguageFile(folder_, names_.value(entry));
+    if (!path.isEmpty()) {
+        if (ApplyLanguageFile(path)) {
+            checked_ = group_->actions().at(entry);
+            checked_->setChecked(true);
+        } else if (checked_) {
+            checked_->setChecked(true); // a damaged file changes nothing, the old entry included
+        }
         return;
     }
     if (checked_) checked_->setChecked(true); // the entry that failed does not stay checked

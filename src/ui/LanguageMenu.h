@@ -18,9 +18,11 @@ class LanguageMenu : public QObject {
 public:
     LanguageMenu(QMenu* menu, QWidget* dialogParent);
 
-    // Fills the menu from the folder and applies languageName.
+    // Fills the menu from the folder and applies languageName; when that language cannot be
+    // used (missing, damaged, a name that would leave the folder) it warns and applies English.
     void ListLanguages(const QString& folder, const QString& languageName);
-    // Reads and announces the language; false (after the warning) when its file is missing.
+    // Reads and announces the language; false, keeping the current texts, when the file is
+    // missing or holds no numbered text, after a warning with the reason.
     bool ApplyLanguageFile(const QString& path);
     int languageMenuNumber() const { return menuNumber_; }
     const QStringList& languageNames() const { return names_; }
@@ -30,6 +32,9 @@ signals:
 
 private:
     void SelectLanguage(int entry);
+    // Applies the file without a word; false with the reason (empty for no file at all).
+    bool applyQuietly(const QString& path, QString* error);
+    void checkEntry(const QString& name);
 
     QMenu* menu_;
     QWidget* dialogParent_;

@@ -7,6 +7,7 @@
 #include "engine/Resample.h"
 #include "live/BoothIntake.h"
 #include "live/RebuildOrders.h"
+#include "platform/SafeWrite.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/FramesPanel.h"
 #include "ui/MosaViewer.h"
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -553,15 +553,8 @@ Prepared LiveController::rebuildCell() {
 
 void LiveController::saveRoundPicture() {
     const QString name = RoundPictureName(w_->folders().picturesFolder, QTime::currentTime());
-    QSaveFile file(name); // written aside and renamed: a reader never sees half a picture
     QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = file.errorString();
-    else if (!w_->viewer()->picture().save(&file, "JPG", 90))
-        error = QStringLiteral("the picture could not be encoded");
-    else if (!file.commit())
-        error = file.errorString();
-    if (!error.isEmpty()) w_->EventLogAppend(QStringLiteral("%1 was not saved (%2)").arg(name, error));
+    if (!WritePictureSafely(name, w_->viewer()->picture(), "JPG", 90, &error)) w_->EventLogAppend(error);
 }
 
 bool LiveController::flightStep(CycleKind kind, qint64 elapsed, qint64 duration) {

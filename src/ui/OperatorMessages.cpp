@@ -1,6 +1,9 @@
 #include "ui/OperatorMessages.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
 
 namespace velmora::messages {
 
@@ -11,7 +14,18 @@ Sink& sink() {
     return s;
 }
 
+bool& stopped() {
+    static bool s = false;
+    return s;
+}
+
 const QString title = QStringLiteral("Velmora");
+
+// Nobody is there to answer any more: the text still reaches the output.
+bool toStderr(const QString& text) {
+    std::fprintf(stderr, "velmora: %s\n", qPrintable(text));
+    return false;
+}
 
 } // namespace
 
@@ -20,29 +34,57 @@ void setSink(Sink s) {
 }
 
 void warning(QWidget* parent, const QString& text) {
-    if (sink())
+    if (stopped())
+        toStderr(text);
+    else if (sink())
         sink()(Kind::Warning, text);
     else
         QMessageBox::warning(parent, title, text);
 }
 
 void information(QWidget* parent, const QString& text) {
-    if (sink())
+    if (stopped())
+        toStderr(text);
+    else if (sink())
         sink()(Kind::Information, text);
     else
         QMessageBox::information(parent, title, text);
 }
 
 void error(QWidget* parent, const QString& text) {
-    if (sink())
+    if (stopped())
+        toStderr(text);
+    else if (sink())
         sink()(Kind::Error, text);
     else
         QMessageBox::critical(parent, title, text);
 }
 
 bool confirm(QWidget* parent, const QString& text) {
+    if (stopped()) return toStderr(text);
     if (sink()) return sink()(Kind::Confirmation, text);
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool retryOrQuit(QWidget* parent, const QString& text, const QString& retryCaption,
+                 const QString& quitCaption) {
+    if (stopped()) return toStderr(text);
+    if (sink()) return sink()(Kind::RetryOrQuit, text);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* retry = box.addButton(retryCaption, QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(quitCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(quit);
+    box.exec();
+    return box.clickedButton() == retry;
+}
+
+void stopAsking() {
+    stopped() = true;
+    // One pass: a dialog that is shut returns from its own event loop once control gets back there.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
 }
 
 } // namespace velmora::messages

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace velmora::messages {
 
-enum class Kind { Warning, Information, Error, Confirmation };
+enum class Kind { Warning, Information, Error, Confirmation, RetryOrQuit };
 
-// Returns the answer for a confirmation; ignored for the others.
+// Returns the answer for a confirmation (true: yes) or a retry question (true: retry); ignored for
+// the others.
 using Sink = std::function<bool(Kind, const QString&)>;
 // Replaces the message boxes; an empty sink brings them back.
 void setSink(Sink sink);
@@ -20,5 +21,12 @@ void warning(QWidget* parent, const QString& text);
 void information(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
 bool confirm(QWidget* parent, const QString& text);
+// A failure the operator may try again: true for retryCaption, false for quitCaption.
+bool retryOrQuit(QWidget* parent, const QString& text, const QString& retryCaption,
+                 const QString& quitCaption);
+
+// The program is being ended from outside (SIGTERM): the open boxes close, as if dismissed, and
+// from now on every message goes to stderr only and every question is answered no / quit.
+void stopAsking();
 
 } // namespace velmora::messages

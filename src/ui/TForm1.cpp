@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
+#include "platform/SafeWrite.h"
 #include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
@@ -77,6 +78,12 @@ void TForm1::FormCreate(const QString& dataDir) {
     LoadPicture();
 
     languageMenu_->ListLanguages(folders_.languagesFolder(), flags_.languageName);
+    // Told now, once, rather than only when the show is over and nothing can be done about it.
+    if (QString why; !CanReplaceFile(folders_.settingsFile(), &why))
+        messages::warning(this,
+                          why + QStringLiteral("\n") +
+                              texts_.message(QStringLiteral("SettingsNotWritable"),
+                                             QStringLiteral("The settings of this run cannot be kept.")));
     ApplySkin(flags_.skinIndex);
     setWindowTitle(QStringLiteral("Velmora"));
     UpdateLabels(this, texts_);
@@ -199,7 +206,10 @@ void TForm1::showError(const QString& message) {
 }
 
 void TForm1::ReadSettingsFile(const QString& path) {
-    settings_ = ReadAppSettings(IniFile::load(path), settings_);
+    QString refused;
+    const IniFile ini = IniFile::load(path, &refused);
+    if (!refused.isEmpty()) showError(refused);
+    settings_ = ReadAppSettings(ini, settings_);
     ApplySettingsToControls(this, settings_, folders_, flags_);
     layout_->showSourceView(settings_.settings.sourceview);
     flags_.codecIndex = int(ControlValue(this, "CodecBox", settings_.settings.codec));
@@ -209,19 +219,46 @@ void TForm1::ReadSettingsFile(const QString& path) {
 }
 
 bool TForm1::WriteSettingsFile(QString* error) {
-    IniFile ini = IniFile::load(folders_.currentSettingsFile);
+    // A file too large to read is replaced: its lines were never the program's settings.
+    IniFile ini = IniFile::load(folders_.settingsFile());
     settings_ = CollectSettingsFromControls(this, settings_, folders_, flags_);
     sources_->StoreSelection(settings_.scenario, flags_);
     WriteAppSettings(settings_, ini);
     flags_.reverseFlying = settings_.others.invert;
-    return ini.save(folders_.currentSettingsFile, error);
+    return ini.save(folders_.settingsFile(), error);
 }
 
-void TForm1::saveSettingsOrReport() {
-    QString error;
-    if (WriteSettingsFile(&error)) return;
-    std::fprintf(stderr, "velmora: settings not saved: %s\n", qPrintable(error));
-    if (!terminating_) showError(error);
+void TForm1::saveSettingsOnExit() {
+    if (exitSaved_ || exitSaving_) return;
+    exitSaving_ = true;
+    for (;;) {
+        QString error;
+        if (WriteSettingsFile(&error)) break;
+        std::fprintf(stderr, "velmora: settings not saved: %s\n", qPrintable(error));
+        if (!signalled_) {
+            const QString question = error + QStringLiteral("\n\n") +
+                                     texts_.message(QStringLiteral("SettingsNotSaved"),
+                                                    QStringLiteral("The settings were not saved."));
+            const bool retry = messages::retryOrQuit(
+                this, question, texts_.message(QStringLiteral("RetrySave"), QStringLiteral("Retry")),
+                texts_.message(QStringLiteral("QuitWithoutSaving"), QStringLiteral("Quit without saving")));
+            if (retry && !signalled_) continue;
+        }
+        if (signalled_) EventLogAppend(error);
+        break;
+    }
+    exitSaving_ = false;
+    exitSaved_ = true;
+}
+
+void TForm1::TerminateFromSignal() {
+    signalled_ = true;
+    messages::stopAsking();
+    if (exitSaving_) return; // the exit under way sees the signal and ends
+    closeSecondaryWindows();
+    emit stopRecordingRequested();
+    saveSettingsOnExit();
+    QApplication::quit();
 }
 
 void TForm1::ApplyLanguage(const InterfaceTexts& texts) {
@@ -373,24 +410,21 @@ void TForm1::closeSecondaryWindows() {
 }
 
 void TForm1::ExitApplication() {
-    saveSettingsOrReport();
+    saveSettingsOnExit();
     closeSecondaryWindows();
-    terminating_ = true;
     QApplication::quit();
 }
 
 void TForm1::FormDestroy() {
-    saveSettingsOrReport();
+    saveSettingsOnExit();
     emit stopVideoRequested();
-    terminating_ = true;
     QApplication::quit();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
     closeSecondaryWindows();
     emit stopRecordingRequested();
-    terminating_ = true;
-    saveSettingsOrReport();
+    saveSettingsOnExit();
     e->accept();
 }
 

@@ -57,7 +57,11 @@ public:
     void WithdrawStart();
 
     void EventLogAppend(const QString& text);
+    // Always the data folder's settings file, also after a project was opened.
     bool WriteSettingsFile(QString* error = nullptr);
+    // SIGTERM and SIGINT: open boxes close, the settings are saved without a question (a failure
+    // goes to the event log and stderr) and the program quits.
+    void TerminateFromSignal();
 
     const FolderSet& folders() const { return folders_; }
     FolderSet& folders() { return folders_; } // the Locations tab changes the working folders
@@ -105,7 +109,9 @@ private:
     void SetStringGrids();
     void refreshConsole();
     void closeSecondaryWindows();
-    void saveSettingsOrReport();
+    // The save of every exit: a failure asks "Retry / Quit without saving", unless a signal ends
+    // the program. Runs once per shutdown, however many exit paths follow each other.
+    void saveSettingsOnExit();
     QString text(int n) const { return texts_.text(n); }
     void showError(const QString& message);
 
@@ -127,10 +133,12 @@ private:
     SourceLists* sources_ = nullptr;
     MosaicBuilder* builder_ = nullptr;
     QTimer* clockTimer_ = nullptr;
-    bool terminating_ = false;
     bool building_ = false;
     bool startOffered_ = false;
     bool mosaicBuilt_ = false;
+    bool exitSaving_ = false; // the exit's save (and its question) is under way
+    bool exitSaved_ = false;
+    bool signalled_ = false;
 };
 
 } // namespace velmora

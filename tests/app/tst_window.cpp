@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+#include "config/IniFile.h"
 #include "engine/Geometry.h"
 #include "ui/EventLog.h"
 #include "ui/OperatorMessages.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <optional>
 
 using velmora::TForm1;
 
@@ -97,18 +100,48 @@ void expectConsole(TForm1& w, bool running) {
         QVERIFY2(get(w, name)->isEnabled() == running, name);
 }
 
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The real program on a data folder, stopped by SIGTERM once it had time to reach its first box.
+int runAndTerminate(const QString& dataDir, int waitMs) {
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {QStringLiteral("--data-dir"), dataDir});
+    if (!app.waitForStarted()) return -1;
+    QTest::qWait(waitMs);
+    ::kill(pid_t(app.processId()), SIGTERM);
+    if (!app.waitForFinished(20000)) {
+        app.kill(); // what an operator had to do before
+        app.waitForFinished();
+        return -2;
+    }
+    return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -3;
+}
+
 } // namespace
 
 class TestWindow : public QObject {
     Q_OBJECT
     QStringList told_;
+    QList<velmora::messages::Kind> kinds_;
+    int retries_ = 0; // answers "Retry" this often, then "Quit without saving"
 
 private slots:
     void init() {
         told_.clear();
-        velmora::messages::setSink([this](velmora::messages::Kind, const QString& text) {
+        kinds_.clear();
+        retries_ = 0;
+        velmora::messages::setSink([this](velmora::messages::Kind kind, const QString& text) {
             told_ << text;
-            return true;
+            kinds_ << kind;
+            return kind != velmora::messages::Kind::RetryOrQuit || retries_-- > 0;
         });
     }
 
@@ -332,6 +365,103 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Video=1200")));
         QVERIFY(text.contains(QStringLiteral("Backcolour=clBlack")));
         QVERIFY(text.contains(QStringLiteral("Video fade in=45")));
+    }
+
+    // A warning box at start-up (here the stored language is missing) once made the program deaf
+    // to SIGTERM: it needed SIGKILL and lost its settings.
+    void sigtermDuringStartupWarningSaves() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Settings/Velmora.ini"));
+        writeFile(ini, "[Settings]\nLanguage=Missing\n[Mosaic]\nSize=60\n");
+        QCOMPARE(runAndTerminate(dir.path(), 3000), 0);
+        const velmora::IniFile saved = velmora::IniFile::load(ini);
+        QCOMPARE(saved.readInteger(QStringLiteral("Mosaic"), QStringLiteral("Size"), 0), 60);
+        QVERIFY(saved.hasKey(QStringLiteral("Scenario"), QStringLiteral("Commercials"))); // written whole
+    }
+
+    // Closing the window with settings that cannot be saved asks "Retry / Quit without saving";
+    // the answer "quit" ends the asking. A settings file that can never be written is also
+    // reported once at start-up; a full disk only shows when the save fails.
+    void unsavedSettingsAskOnClose_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("a folder in its place") << false;
+        QTest::newRow("disk full") << true;
+    }
+    void unsavedSettingsAskOnClose() {
+        QFETCH(bool, diskFull);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Settings/Velmora.ini"));
+        const QByteArray old = "[Mosaic]\nSize=60\n";
+        if (diskFull)
+            writeFile(ini, old);
+        else
+            QVERIFY(QDir().mkpath(ini + QStringLiteral("/inside")));
+        retries_ = 1;
+        TForm1 w(dir.path());
+        QCOMPARE(told_.size(), diskFull ? 0 : 1);
+        if (!diskFull)
+            QVERIFY2(told_.first().contains(QStringLiteral("Velmora.ini")), qPrintable(told_.first()));
+        told_.clear();
+        kinds_.clear();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        {
+            std::optional<FileSizeLimit> limit;
+            if (diskFull) limit.emplace(64);
+            w.close();
+        }
+        // Asked, retried once, then quit without saving.
+        QCOMPARE(kinds_, QList<velmora::messages::Kind>(2, velmora::messages::Kind::RetryOrQuit));
+        for (const QString& text : told_)
+            QVERIFY2(text.contains(diskFull ? QStringLiteral("disk full")
+                                            : QStringLiteral("a folder has that name")),
+                     qPrintable(text));
+        if (diskFull)
+            QCOMPARE(readAll(ini).toUtf8(), old);
+        else
+            QVERIFY(QFileInfo(ini).isDir());
+        w.show();
+        w.close(); // the exits that follow one another do not ask again
+        QCOMPARE(told_.size(), 2);
+    }
+
+    // "Save log" on a full disk once said "saved" and left an empty file.
+    void saveLogOnFullDiskKeepsOldFile() {
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        w.folders().documentsFolder = dir.filePath(QStringLiteral("Documents"));
+        const QString csv =
+            w.folders().documentsFolder + u'/' + velmora::EventLog::fileNameFor(QDate::currentDate());
+        writeFile(csv, "earlier log\r\n");
+        {
+            FileSizeLimit limit(64);
+            w.SaveEventlog();
+        }
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_.first().contains(QStringLiteral("disk full")), qPrintable(told_.first()));
+        QCOMPARE(readAll(csv), QStringLiteral("earlier log\r\n"));
+    }
+
+    // After a project was opened the exit's save still goes to the data folder's settings file.
+    void settingsAlwaysGoToTheDataFolder() {
+        QTemporaryDir dir;
+        TForm1 w(dir.path());
+        const QString project = dir.filePath(QStringLiteral("Projects/Gala.mpr"));
+        writeFile(project, "[Mosaic]\nSize=60\n");
+        w.folders().currentSettingsFile = project;
+        QVERIFY(w.WriteSettingsFile());
+        QCOMPARE(readAll(project), QStringLiteral("[Mosaic]\nSize=60\n"));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("Settings/Velmora.ini")))
+                    .contains(QStringLiteral("Size=48")));
+    }
+
+    void oversizedSettingsFileIsRefused() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("Settings/Velmora.ini")),
+                  "[Mosaic]\nSize=60\n" + QByteArray(velmora::IniFile::MaxFileSize, ';'));
+        TForm1 w(dir.path());
+        QCOMPARE(w.findChild<QSpinBox*>(QStringLiteral("CellSpin"))->value(), 48);
+        QCOMPARE(told_.filter(QStringLiteral("too large")).size(), 1);
     }
 };
 

@@ -29,6 +29,8 @@ private slots:
     void junkNeverConfusesNeighbours();
     void saveAndLoad();
     void failedSaveKeepsOldFile();
+    void mixedEncodingKeepsUtf8Lines();
+    void oversizedFileIsRefused();
 };
 
 void TestIniFile::readString_data() {
@@ -372,6 +374,44 @@ void TestIniFile::failedSaveKeepsOldFile() {
         QCOMPARE(IniFile::load(path).readInteger("S", "K", 0), 1);
         QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{"Velmora.ini"});
     }
+}
+
+// One Latin-1 byte in a comment once turned the whole file into Latin-1, and the rewrite then
+// stored every UTF-8 folder path double-encoded ("Bühne" became "BÃ¼hne").
+void TestIniFile::mixedEncodingKeepsUtf8Lines() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Velmora.ini");
+    const QByteArray utf8Line = "Picture path=/show/B\xc3\xbchne\n";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; caf\xe9 (an old Latin-1 comment)\n[Settings]\n" + utf8Line + "Copy path=/K\xf6ln\n");
+    f.close();
+
+    IniFile ini = IniFile::load(path);
+    QCOMPARE(ini.readString("Settings", "Picture path"), QString::fromUtf8("/show/Bühne"));
+    QCOMPARE(ini.readString("Settings", "Copy path"), QString::fromUtf8("/Köln"));
+    ini.writeInteger("Mosaic", "Size", 48);
+    QVERIFY(ini.save(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QVERIFY2(written.contains(utf8Line), written.constData());
+    QVERIFY(written.contains("Copy path=/K\xc3\xb6ln\n")); // the Latin-1 line is now UTF-8 too
+    QCOMPARE(IniFile::load(path).readString("Settings", "Picture path"), QString::fromUtf8("/show/Bühne"));
+}
+
+// A runaway file (52 MB once took 525 MB of memory to read) is refused with a reason.
+void TestIniFile::oversizedFileIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Velmora.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Mosaic]\nSize=60\n");
+    f.write(QByteArray(IniFile::MaxFileSize, ';'));
+    f.close();
+    QString error;
+    const IniFile ini = IniFile::load(path, &error);
+    QCOMPARE(ini.readInteger("Mosaic", "Size", 48), 48);
+    QVERIFY2(error.contains("Velmora.ini") && error.contains("too large"), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -78,6 +78,7 @@ private slots:
     void shippedFiles();
     void germanHasTheEnglishKeys();
     void listAndFindLanguages();
+    void hugeCaptionSection();
 };
 
 void TestLanguageFile::readAndPad_data() {
@@ -131,13 +132,20 @@ void TestLanguageFile::missingOrUnreadableFile() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Folder.lan")));
     QVERIFY(!ReadLanguageFile(dir.filePath(QStringLiteral("Folder.lan"))).has_value());
 
-    // An empty file is a language all the same: only the padding shows.
-    const QString empty = dir.filePath(QStringLiteral("Empty.lan"));
-    writeFile(empty, {});
-    const auto blank = ReadLanguageFile(empty);
-    QVERIFY(blank.has_value());
-    QCOMPARE(blank->text(1), QString());
-    QCOMPARE(blank->text(90), QStringLiteral(" "));
+    // A file without one numbered text would blank every caption: it is refused with a reason.
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("\x89\x01\xff=\x00\n[Captions]\nExit1=x\n", 25)}) {
+        const QString empty = dir.filePath(QStringLiteral("Empty.lan"));
+        writeFile(empty, bytes);
+        QString error;
+        QVERIFY(!ReadLanguageFile(empty, &error).has_value());
+        QVERIFY2(error.contains(QStringLiteral("no interface texts")), qPrintable(error));
+    }
+    // One text is enough: the rest reads as empty and padded.
+    writeFile(dir.filePath(QStringLiteral("One.lan")), "[Interface]\n1=About\n");
+    const auto one = ReadLanguageFile(dir.filePath(QStringLiteral("One.lan")));
+    QVERIFY(one.has_value());
+    QCOMPARE(one->text(90), QStringLiteral(" "));
 
     const QString locked = dir.filePath(QStringLiteral("Locked.lan"));
     writeFile(locked, "[Interface]\n1=Hello\n");
@@ -197,7 +205,7 @@ void TestLanguageFile::captionsSection() {
     QFETCH(QString, control);
     QFETCH(QString, expected);
 
-    const auto texts = readBytes(file);
+    const auto texts = readBytes("[Interface]\n1=A\n" + file); // a language needs a numbered text
     QVERIFY(texts.has_value());
     QCOMPARE(texts->caption(control), expected);
 }
@@ -310,6 +318,19 @@ void TestLanguageFile::listAndFindLanguages() {
 
     QCOMPARE(LanguageMenuCaption(3, QStringLiteral("Deutsch")), QStringLiteral("3.  Deutsch"));
     QCOMPARE(LanguageMenuCaption(1, QString()), QStringLiteral("1.  "));
+}
+
+// 40,000 caption keys took over a minute while each key scanned the whole section; read once
+// into a hash they take a moment. A key repeated far below still reads as its first line.
+void TestLanguageFile::hugeCaptionSection() {
+    QByteArray file = "[Interface]\n1=About\n[Captions]\n";
+    for (int i = 0; i < 40000; ++i)
+        file += "Control" + QByteArray::number(i) + "=Caption " + QByteArray::number(i) + "\n";
+    file += "control7=Repeated\n";
+    const auto texts = readBytes(file);
+    QVERIFY(texts.has_value());
+    QCOMPARE(texts->caption(QStringLiteral("Control39999")), QStringLiteral("Caption 39999"));
+    QCOMPARE(texts->caption(QStringLiteral("Control7")), QStringLiteral("Caption 7"));
 }
 
 QTEST_GUILESS_MAIN(TestLanguageFile)

@@ -1,5 +1,6 @@
 #include "ui/commands/SaveMosaic.h"
 
+#include "platform/SafeWrite.h"
 #include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -41,15 +41,8 @@ QString SaveMosaicPicture(const QImage& picture, const QString& chosenPath, int 
     const QString path = chosen.dir().filePath(chosen.completeBaseName() +
                                                (bitmap ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(path + QStringLiteral(": ") + file.errorString());
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    if (!rgb.save(&file, bitmap ? "BMP" : "JPEG")) {
-        file.cancelWriting();
-        return fail(path + QStringLiteral(": the picture could not be written"));
-    }
-    if (!file.commit()) return fail(path + QStringLiteral(": ") + file.errorString());
-    return path;
+    return WritePictureSafely(path, rgb, bitmap ? "BMP" : "JPEG", -1, error) ? path : QString();
 }
 
 SaveMosaicCommand::SaveMosaicCommand(TForm1* window)

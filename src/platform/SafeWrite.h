@@ -1,0 +1,26 @@
+#pragma once
+// The one way files that matter are written: into a temporary file beside the target, every write,
+// the flush to disk and the close checked, then renamed over the target. On any failure the
+// temporary file goes and the old file keeps its bytes. Errors read "Cannot write <path>: <reason>",
+// with "disk full" for a full disk or a file-size limit.
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+namespace velmora {
+
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Encodes first, so a picture the encoder refuses never touches the old file.
+bool WritePictureSafely(const QString& path, const QImage& picture, const char* format, int quality = -1,
+                        QString* error = nullptr);
+
+// Whether the file could be replaced now: not a folder, and its folder takes a new file.
+bool CanReplaceFile(const QString& path, QString* error = nullptr);
+
+// The operator's words for an errno value.
+QString WriteErrorReason(int errorNumber);
+
+} // namespace velmora
