@@ -1,6 +1,7 @@
 #include "PicturePreparer.h"
 
 #include "JpegFileCheck.h"
+#include "SafeCopy.h"
 #include "engine/ColourOps.h"
 #include "engine/Crop.h"
 #include "engine/JpegDecode.h"
@@ -70,7 +71,10 @@ PreparedPicture PreparePicture(const QString& path, const PrepareParams& params)
         if (picture.isNull()) return out;
         if (picture.size() != wanted)
             picture = ResizePicture(picture, wanted.width(), wanted.height(), LinearFilter);
-        if (reduce && params.saveReduced) out.reducedSaved = saveOver(path, picture);
+        // The guest's original is replaced only while a verified copy of it exists elsewhere.
+        if (reduce && params.saveReduced && !params.originalCopy.isEmpty() &&
+            SameFileContents(path, params.originalCopy))
+            out.reducedSaved = saveOver(path, picture);
 
         QImage cut = CropToAspect(picture, params.cellAspect);
         if (params.correct) ApplyCorrections(cut, *params.correct);
@@ -118,8 +122,9 @@ PreparedPicture PicturePreparer::take(const QString& path, const PrepareParams& 
 
 bool PicturePreparer::sameWork(const PrepareParams& a, const PrepareParams& b) {
     return a.cellAspect == b.cellAspect && a.startSize == b.startSize && a.reduceAbove == b.reduceAbove &&
-           a.saveReduced == b.saveReduced && a.forceGray == b.forceGray && a.correct == b.correct &&
-           a.frame.cacheKey() == b.frame.cacheKey() && a.frameBorder == b.frameBorder;
+           a.saveReduced == b.saveReduced && a.originalCopy == b.originalCopy && a.forceGray == b.forceGray &&
+           a.correct == b.correct && a.frame.cacheKey() == b.frame.cacheKey() &&
+           a.frameBorder == b.frameBorder;
 }
 
 } // namespace velmora
