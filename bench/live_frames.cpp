@@ -1,8 +1,9 @@
 // The live show's per-picture work against a 50 fps frame clock: three cycles (pause, fly-in
 // preparation, blend, show, flight) of a 12-megapixel booth photo on a 1920 x 1408 mosaic drawn
 // into a 1920 x 1080 frame, with the photo prepared in the background during the pause and,
-// for comparison, on the UI thread at the start of the cycle. The booth intake (poll, wait,
-// move) runs on the same thread. Prints frame intervals p50, p99 and the longest gap.
+// for comparison, on the UI thread at the start of the cycle. The booth intake (poll, wait) runs
+// on the same thread; its move and its checked copy into the copy folder run on a worker, or,
+// for comparison, on the UI thread. Prints frame intervals p50, p99 and the longest gap.
 // Usage: bench_live_frames [cycles=3]
 
 #include "engine/Composition.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -47,15 +49,27 @@ struct Result {
     double longestTick = 0;
 };
 
-Result Run(bool background, int cycles, const QString& root, const QByteArray& booth12mp) {
-    QDir(root).mkpath("booth");
-    QDir(root).mkpath("library");
+Result Run(bool background, bool transferAside, int cycles, const QString& root,
+           const QByteArray& booth12mp) {
+    for (const char* sub : {"booth", "library", "copy"})
+        QDir(root).mkpath(sub);
     const QString boothFolder = root + "/booth", libraryFolder = root + "/library";
 
     PictureQueue queue;
     BoothIntake intake(queue);
     intake.settings().boothFolder = boothFolder;
     intake.settings().libraryFolder = libraryFolder;
+    intake.settings().copyFolder = root + "/copy";
+    intake.settings().saveCopy = true;
+    if (transferAside)
+        intake.setRunner([](std::function<void()> work, std::function<void()> done) {
+            auto* watcher = new QFutureWatcher<void>;
+            QObject::connect(watcher, &QFutureWatcher<void>::finished, [watcher, done] {
+                watcher->deleteLater();
+                done();
+            });
+            watcher->setFuture(QtConcurrent::run(work));
+        });
     // The booth is another program: its photos are written on a thread of their own.
     auto boothWrites = [&](const QString& name) {
         return QtConcurrent::run([path = boothFolder + '/' + name, &booth12mp] {
@@ -199,13 +213,19 @@ int main(int argc, char** argv) {
     buffer.open(QIODevice::WriteOnly);
     Busy(4000, 3000).save(&buffer, "JPG", 90);
     std::printf("frame clock 20 ms (FrameBox 50), %d cycles, 12-megapixel booth photo per cycle\n", cycles);
-    for (bool background : {true, false}) {
+    const struct {
+        bool background, aside;
+        const char* title;
+    } modes[] = {{true, true, "background preparation:"},
+                 {false, true, "preparation on UI thread:"},
+                 {true, false, "move and copy on UI thread:"}};
+    for (const auto& m : modes) {
         QTemporaryDir dir;
-        const Result r = Run(background, cycles, dir.path(), photo);
-        std::printf("%-26s p50 %6.1f ms  p99 %6.1f ms  longest gap %6.1f ms  fly-in start %6.1f ms  "
+        const Result r = Run(m.background, m.aside, cycles, dir.path(), photo);
+        std::printf("%-28s p50 %6.1f ms  p99 %6.1f ms  longest gap %6.1f ms  fly-in start %6.1f ms  "
                     "intake step %6.1f ms  longest tick %6.1f ms  pauses longer by %lld ms\n",
-                    background ? "background preparation:" : "preparation on UI thread:", r.p50, r.p99,
-                    r.longest, r.flyInMs, r.intakeMs, r.longestTick, (long long)r.heldMs);
+                    m.title, r.p50, r.p99, r.longest, r.flyInMs, r.intakeMs, r.longestTick,
+                    (long long)r.heldMs);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace velmora {
 
@@ -30,6 +31,36 @@ bool sameFolder(const QString& a, const QString& b) {
 
 } // namespace
 
+// One move into the library (and the copy before it): made on the UI thread, run on a worker,
+// finished on the UI thread. The worker touches nothing but these fields and the files.
+struct BoothIntake::Transfer {
+    QString booth;
+    QString target;
+    QString copyTarget; // empty: no copy wanted or possible
+    QString copyError;  // why no copy was saved
+    bool copySaved = false;
+    bool moved = false;
+    QString moveError;
+    bool boothLeft = false; // moved, yet the booth file is still there
+
+    void run(const FileOps& files) {
+        if (!copyTarget.isEmpty()) {
+            // Verified byte for byte: the reduced picture may later replace the library file.
+            copySaved = files.copy(booth, copyTarget, &copyError);
+            if (copySaved && !SameFileContents(booth, copyTarget, &copyError)) {
+                QFile::remove(copyTarget);
+                copySaved = false;
+            }
+        }
+        moved = files.move(booth, target, &moveError);
+        if (!moved && copySaved) {
+            QFile::remove(copyTarget); // made again with the next try
+            copySaved = false;
+        }
+        boothLeft = moved && QFileInfo::exists(booth);
+    }
+};
+
 BoothIntake::BoothIntake(PictureQueue& queue, IntakeHooks hooks, Clock clock, FileOps files)
     : queue_(queue), hooks_(std::move(hooks)), clock_(clock ? std::move(clock) : Clock(steadyMs)),
       files_(std::move(files)) {
@@ -45,6 +76,8 @@ void BoothIntake::setWaitBar(int position) {
 }
 
 void BoothIntake::start() {
+    pollAllowed_ = true;
+    if (transferring_) return; // its end decides what runs next
     if (state_ == Waiting)
         setWait(true); // a wait cut off by a reset would otherwise never end
     else
@@ -52,10 +85,12 @@ void BoothIntake::start() {
 }
 
 void BoothIntake::stopPolling() {
+    pollAllowed_ = false;
     setPoll(false);
 }
 
 void BoothIntake::stop() {
+    pollAllowed_ = false;
     setPoll(false);
     setWait(false);
 }
@@ -63,6 +98,7 @@ void BoothIntake::stop() {
 void BoothIntake::rearm() {
     if (state_ != Queued) return;
     state_ = Idle;
+    pollAllowed_ = true;
     setPoll(true);
 }
 
@@ -90,6 +126,7 @@ void BoothIntake::poll() {
 
 QString BoothIntake::chooseFile() {
     const QString& booth = settings_.boothFolder;
+    boothWaiting_ = 0;
     if (booth.isEmpty() || !QFileInfo(booth).isDir() || sameFolder(booth, settings_.libraryFolder)) return {};
     const QStringList names =
         QDir(booth).entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name);
@@ -98,23 +135,63 @@ QString BoothIntake::chooseFile() {
     for (auto it = failureLogged_.begin(); it != failureLogged_.end();)
         it = names.contains(*it) ? std::next(it) : failureLogged_.erase(it);
 
+    // Oldest first, so the first guests of a burst are not passed over by every later arrival.
+    struct Entry {
+        qint64 modified;
+        QString name;
+        qint64 size;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(names.size()));
+    for (const QString& n : names) {
+        const QFileInfo info(booth + QLatin1Char('/') + n);
+        entries.push_back({info.lastModified().toMSecsSinceEpoch(), n, info.size()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
+    });
+
     const qint64 now = clock_();
-    for (auto n = names.crbegin(); n != names.crend(); ++n) {
-        const auto held = held_.constFind(*n);
+    QString chosen;
+    for (const Entry& e : entries) {
+        const auto held = held_.constFind(e.name);
         if (held != held_.cend()) {
-            const QFileInfo info(booth + QLatin1Char('/') + *n);
-            const bool changed =
-                info.size() != held->size || info.lastModified().toMSecsSinceEpoch() != held->modified;
+            const bool changed = e.size != held->size || e.modified != held->modified;
             const bool due = held->retryAt != 0 && now >= held->retryAt;
-            if (!changed && !due) continue;
+            if (!changed && !due) {
+                if (held->retryAt != 0) ++boothWaiting_; // tried again later
+                continue;
+            }
             held_.erase(held);
         }
-        return *n;
+        ++boothWaiting_;
+        if (chosen.isEmpty()) chosen = e.name;
     }
-    return {};
+    return chosen;
+}
+
+bool BoothIntake::copyFolderRefused() {
+    const QString& copy = settings_.copyFolder;
+    QString clash;
+    if (sameFolder(copy, settings_.boothFolder))
+        clash = QStringLiteral("the booth folder: every copy would be taken in again");
+    else if (sameFolder(copy, settings_.libraryFolder))
+        clash = QStringLiteral("the library folder: the copy would take the picture's place");
+    if (clash.isEmpty()) {
+        refusedCopyFolder_.clear();
+        return false;
+    }
+    if (refusedCopyFolder_ != copy) {
+        log(QStringLiteral(
+                "The copy folder %1 is %2; no copies are saved until another copy folder is chosen")
+                .arg(QDir::toNativeSeparators(copy), clash));
+        refusedCopyFolder_ = copy;
+    }
+    return true;
 }
 
 void BoothIntake::tick() {
+    if (transferring_) return;
     if (state_ != Waiting) {
         setWait(false);
         return;
@@ -174,44 +251,56 @@ void BoothIntake::move() {
     setWait(false);
     const QString booth = intakePicture_;
     const QString name = QFileInfo(booth).fileName();
-    const qint64 now = clock_();
 
-    QString error;
     const QString target =
         settings_.libraryFolder.isEmpty() ? QString() : FreeFileName(settings_.libraryFolder, name);
     if (target.isEmpty()) {
-        failTransfer(name, QStringLiteral("no library folder or no free name"), now);
+        failTransfer(name, QStringLiteral("no library folder or no free name"), clock_());
         return;
     }
-
-    // The copy is made from the booth file before it moves; it does not hold up the intake.
-    bool copySaved = false;
-    QString copyTarget;
-    if (settings_.saveCopy) {
-        copyTarget = settings_.copyFolder.isEmpty() ? QString() : FreeFileName(settings_.copyFolder, name);
-        copySaved = !copyTarget.isEmpty() && files_.copy(booth, copyTarget, &error);
+    auto t = std::make_shared<Transfer>();
+    t->booth = booth;
+    t->target = target;
+    if (settings_.saveCopy && !copyFolderRefused()) {
+        // The copy is made from the booth file before it moves; it does not hold up the intake.
+        t->copyTarget = settings_.copyFolder.isEmpty() ? QString() : FreeFileName(settings_.copyFolder, name);
+        if (t->copyTarget.isEmpty()) t->copyError = QStringLiteral("no copy folder");
     }
+    transferring_ = true;
+    auto work = [t, files = files_] { t->run(files); };
+    auto done = [this, t] { finish(*t); };
+    if (runner_)
+        runner_(std::move(work), std::move(done));
+    else {
+        work();
+        done();
+    }
+}
 
-    if (!files_.move(booth, target, &error)) {
-        if (copySaved) QFile::remove(copyTarget); // made again with the next try
-        failTransfer(name, error, now);
+void BoothIntake::finish(const Transfer& t) {
+    transferring_ = false;
+    const QString name = QFileInfo(t.booth).fileName();
+    if (!t.moved) {
+        failTransfer(name, t.moveError, clock_());
         return;
     }
     failureLogged_.remove(name);
-    const QString libraryName = QFileInfo(target).fileName();
-    if (settings_.saveCopy && !copySaved)
-        log(QStringLiteral("%1 could not be saved in the copy folder (%2)")
-                .arg(name, error.isEmpty() ? QStringLiteral("no copy folder") : error));
-    if (QFileInfo::exists(booth)) {
+    boothWaiting_ = std::max(0, boothWaiting_ - 1);
+    const QString libraryName = QFileInfo(t.target).fileName();
+    if (!t.copyError.isEmpty())
+        log(QStringLiteral("%1 could not be saved in the copy folder (%2)").arg(name, t.copyError));
+    if (t.boothLeft) {
         // Taken in already: never take the same file twice.
         log(QStringLiteral("%1 could not be removed from the booth folder").arg(name));
         holdBack(name, 0);
     }
     ++intakeCount_;
-    if (copySaved)
+    if (t.copySaved) {
+        copies_.insert(libraryName, t.copyTarget);
         log(QStringLiteral("%1: %2 (%3)").arg(text(120), name, text(121)));
-    else
+    } else {
         log(QStringLiteral("%1: %2").arg(text(120), name));
+    }
     if (libraryName != name)
         log(QStringLiteral("%1 is already in the library; the new picture is kept as %2")
                 .arg(name, libraryName));
@@ -224,9 +313,10 @@ void BoothIntake::move() {
         backToIdle();
         return;
     }
-    intakePicture_ = target;
+    intakePicture_ = t.target;
     queue_.insertBoothPicture(libraryName);
     state_ = Queued;
+    if (hooks_.arrivalOver) hooks_.arrivalOver();
 }
 
 void BoothIntake::failTransfer(const QString& name, const QString& reason, qint64 now) {
@@ -248,7 +338,8 @@ void BoothIntake::holdBack(const QString& name, qint64 retryAt) {
 void BoothIntake::backToIdle() {
     state_ = Idle;
     setWait(false);
-    setPoll(true);
+    setPoll(pollAllowed_);
+    if (hooks_.arrivalOver) hooks_.arrivalOver();
 }
 
 void BoothIntake::setPoll(bool on) {

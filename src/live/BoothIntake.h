@@ -1,8 +1,8 @@
 #pragma once
-// Takes booth pictures into the library one at a time: a poll finds a JPEG, a short wait makes
-// sure it is complete, then it is copied into the library folder and queued at the head.
-// Driven from outside (the window's 2 s poll timer and 200 ms wait timer), with an injected
-// clock and copy so every path runs in a test.
+// Takes booth pictures into the library one at a time, oldest first: a poll finds a JPEG, a short
+// wait makes sure it is complete, then it is moved into the library folder (off the caller's
+// thread when a runner is given) and queued. Driven from outside (the window's 2 s poll timer and
+// 200 ms wait timer), with an injected clock and file operations so every path runs in a test.
 
 #include "PictureQueue.h"
 
@@ -32,7 +32,8 @@ struct IntakeHooks {
     std::function<void(bool on)> waitTimer;      // WaitTimer
     std::function<void(int position)> waitBar;   // WaitBar
     std::function<void(int value)> waitProgress; // WaitProg
-    std::function<void(const QString&)> mode;    // ModePanel
+    std::function<void(const QString&)> mode;    // ModePanel, when a picture starts its wait
+    std::function<void()> arrivalOver;           // the picture is taken in or given up
 };
 
 class BoothIntake {
@@ -52,7 +53,12 @@ public:
     // Wait rounds a file may stay unchanged but incomplete before it counts as damaged.
     static constexpr int MaxIncompleteRounds = 3;
 
+    // Runs work on another thread and done on the caller's thread once work has finished. Without
+    // one, both run at once on the caller's thread.
+    using Runner = std::function<void(std::function<void()> work, std::function<void()> done)>;
+
     explicit BoothIntake(PictureQueue& queue, IntakeHooks hooks = {}, Clock clock = {}, FileOps files = {});
+    void setRunner(Runner runner) { runner_ = std::move(runner); }
 
     IntakeSettings& settings() { return settings_; }
     const IntakeSettings& settings() const { return settings_; }
@@ -79,6 +85,13 @@ public:
     int intakeCount() const { return intakeCount_; }
     bool pollTimerOn() const { return pollOn_; }
     bool waitTimerOn() const { return waitOn_; }
+    // A picture is being moved into the library; the poll and the wait are held until it is done.
+    bool transferring() const { return transferring_; }
+    // Pictures in the booth folder still to be taken in, as the last poll found them.
+    int boothWaiting() const { return boothWaiting_; }
+    // The verified copy of a picture taken in with "Save a copy", by its library file name; empty
+    // when there is none.
+    QString copyOf(const QString& libraryName) const { return copies_.value(libraryName); }
 
 private:
     struct Held { // a booth file passed over until it changes or its retry time comes
@@ -87,8 +100,11 @@ private:
         qint64 retryAt = 0; // 0: until the file changes
     };
 
+    struct Transfer;
     QString chooseFile();
+    bool copyFolderRefused();
     void move();
+    void finish(const Transfer& t);
     void failTransfer(const QString& name, const QString& reason, qint64 now);
     void holdBack(const QString& name, qint64 retryAt);
     void backToIdle();
@@ -104,6 +120,7 @@ private:
     IntakeHooks hooks_;
     Clock clock_;
     FileOps files_;
+    Runner runner_;
     IntakeSettings settings_;
 
     State state_ = Idle;
@@ -114,6 +131,10 @@ private:
     int waitBarPosition_ = 20;
     bool pollOn_ = false;
     bool waitOn_ = false;
+    bool pollAllowed_ = true; // false from a stop until the next start or re-arm
+    bool transferring_ = false;
+    int boothWaiting_ = 0;
+    QString refusedCopyFolder_; // logged once until the setting changes
 
     // The picture in its wait: what it looked like at the last check.
     qint64 seenSize_ = -1;
@@ -123,7 +144,8 @@ private:
     bool growingLogged_ = false;
 
     QHash<QString, Held> held_;
-    QSet<QString> failureLogged_; // copy failures already logged
+    QSet<QString> failureLogged_;    // copy failures already logged
+    QHash<QString, QString> copies_; // library name -> verified copy
 };
 
 } // namespace velmora

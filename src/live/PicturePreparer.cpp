@@ -1,6 +1,7 @@
 #include "PicturePreparer.h"
 
 #include "JpegFileCheck.h"
+#include "SafeCopy.h"
 #include "engine/ColourOps.h"
 #include "engine/Crop.h"
 #include "engine/JpegDecode.h"
@@ -65,7 +66,10 @@ PreparedPicture PreparePicture(const QString& path, const PrepareParams& params)
         if (picture.isNull()) return out;
         if (picture.size() != wanted)
             picture = ResizePicture(picture, wanted.width(), wanted.height(), LinearFilter);
-        if (reduce && params.saveReduced) out.reducedSaved = WritePictureSafely(path, picture, "JPG", 90);
+        // The guest's original is replaced only while a verified copy of it exists elsewhere.
+        if (reduce && params.saveReduced && !params.originalCopy.isEmpty() &&
+            SameFileContents(path, params.originalCopy))
+            out.reducedSaved = WritePictureSafely(path, picture, "JPG", 90);
 
         QImage cut = CropToAspect(picture, params.cellAspect);
         if (params.correct) ApplyCorrections(cut, *params.correct);
@@ -113,8 +117,9 @@ PreparedPicture PicturePreparer::take(const QString& path, const PrepareParams& 
 
 bool PicturePreparer::sameWork(const PrepareParams& a, const PrepareParams& b) {
     return a.cellAspect == b.cellAspect && a.startSize == b.startSize && a.reduceAbove == b.reduceAbove &&
-           a.saveReduced == b.saveReduced && a.forceGray == b.forceGray && a.correct == b.correct &&
-           a.frame.cacheKey() == b.frame.cacheKey() && a.frameBorder == b.frameBorder;
+           a.saveReduced == b.saveReduced && a.originalCopy == b.originalCopy && a.forceGray == b.forceGray &&
+           a.correct == b.correct && a.frame.cacheKey() == b.frame.cacheKey() &&
+           a.frameBorder == b.frameBorder;
 }
 
 } // namespace velmora

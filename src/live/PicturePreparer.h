@@ -18,7 +18,8 @@ struct PrepareParams {
     float cellAspect = 0.67f;
     QSize startSize;          // StartTileWidth x StartTileHeight
     int reduceAbove = 1200;   // a wider picture is reduced to this longer side
-    bool saveReduced = false; // CBCopy: the reduced picture replaces the library file
+    bool saveReduced = false; // CBCopy: the reduced picture replaces the library file...
+    QString originalCopy;     // ...but only when this file holds the original's very bytes
     bool forceGray = false;   // CBForceGray
     // The operator's corrections, when they apply to this picture.
     std::optional<Corrections> correct;

@@ -24,13 +24,24 @@ QString PictureQueue::cellText(int r, int column) const {
 
 void PictureQueue::refill(const QStringList& fileNames) {
     QSet<QString> booth;
-    for (const QueueRow& q : rows_)
-        if (q.booth) booth.insert(q.fileName);
-    rows_.clear();
-    rows_.reserve(std::size_t(fileNames.size()));
-    int n = 0;
+    std::vector<QueueRow> rows;
+    QSet<QString> waiting;
+    for (const QueueRow& q : rows_) {
+        if (!q.booth) continue;
+        booth.insert(q.fileName);
+        // The index may predate a booth picture: one not yet shown keeps its turn.
+        if (q.shown == 0 && !waiting.contains(q.fileName)) {
+            waiting.insert(q.fileName);
+            rows.push_back(QueueRow{0, q.fileName, 0, true});
+        }
+    }
+    rows.reserve(rows.size() + std::size_t(fileNames.size()));
     for (const QString& name : fileNames)
-        rows_.push_back(QueueRow{++n, name, 0, booth.contains(name)});
+        if (!waiting.contains(name)) rows.push_back(QueueRow{0, name, 0, booth.contains(name)});
+    int n = 0;
+    for (QueueRow& q : rows)
+        q.number = ++n;
+    rows_ = std::move(rows);
     changed();
 }
 
@@ -49,8 +60,29 @@ void PictureQueue::refillRandom(const QStringList& fileNames, const std::functio
 }
 
 void PictureQueue::insertBoothPicture(const QString& fileName) {
-    rows_.insert(rows_.begin(), QueueRow{int(rows_.size()) + 1, fileName, 0, true});
+    auto at = rows_.begin();
+    while (at != rows_.end() && at->booth && at->shown == 0)
+        ++at;
+    rows_.insert(at, QueueRow{int(rows_.size()) + 1, fileName, 0, true});
     changed();
+}
+
+void PictureQueue::addMissing(const QStringList& fileNames) {
+    QSet<QString> present;
+    for (const QueueRow& q : rows_)
+        present.insert(q.fileName);
+    const auto before = rows_.size();
+    for (const QString& name : fileNames)
+        if (!present.contains(name)) {
+            present.insert(name);
+            rows_.push_back(QueueRow{int(rows_.size()) + 1, name, 0, false});
+        }
+    if (rows_.size() != before) changed();
+}
+
+int PictureQueue::unshownBoothCount() const {
+    return int(
+        std::count_if(rows_.begin(), rows_.end(), [](const QueueRow& q) { return q.booth && q.shown == 0; }));
 }
 
 int PictureQueue::peekNext(const FileExists& exists) const {

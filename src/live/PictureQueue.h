@@ -29,13 +29,20 @@ public:
     // Called after every change, for the grid.
     void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
 
-    // Rows 1..n in the given order, renumbered, show counts 0. Booth marks stay with their pictures.
+    // Rows in the given order, renumbered 1..n, show counts 0. Booth pictures not yet shown stay
+    // at the head in their order, whether or not the list names them; other booth marks stay with
+    // their pictures.
     void refill(const QStringList& fileNames);
     // The same in a random order: each picture gets a key random(10000) and the keys ascend.
     void refillRandom(const QStringList& fileNames, const std::function<int(int)>& random);
 
-    // A taken-in booth picture becomes row 1, numbered with the new newestPicture(), marked "x".
+    // A taken-in booth picture, numbered with the new newestPicture() and marked "x", joins the
+    // head behind the booth pictures still waiting there (row 1 when none waits).
     void insertBoothPicture(const QString& fileName);
+    // Appends the pictures that no row names yet, in the given order.
+    void addMissing(const QStringList& fileNames);
+    // Booth pictures queued and not yet shown.
+    int unshownBoothCount() const;
 
     bool headIsBooth() const { return !rows_.empty() && rows_.front().booth; }
 

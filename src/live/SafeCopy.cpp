@@ -25,6 +25,30 @@ QString FreeFileName(const QString& folder, const QString& name) {
     return {};
 }
 
+QString SystemReason(int code) {
+    if (code == ENOSPC || code == EDQUOT) return QStringLiteral("disk full");
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+namespace {
+
+// Every byte written or the reason it was not; a short write is retried, as the system allows.
+bool writeAll(int fd, const char* data, qint64 size, int* code) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -37,24 +61,28 @@ bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
     // The temporary name does not end in .jpg, so no folder listing takes a half copy for a picture.
     QTemporaryFile out(QFileInfo(to).absolutePath() + QStringLiteral("/.velmora-XXXXXX.part"));
     if (!out.open()) return fail(out.errorString());
+    // Written straight to the descriptor: a buffered write would hide the errno of a full disk.
+    const int fd = out.handle();
     qint64 copied = 0;
+    int code = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && !in.atEnd()) return fail(in.errorString());
-        if (out.write(chunk) != chunk.size()) return fail(out.errorString());
+        if (!writeAll(fd, chunk.constData(), chunk.size(), &code)) return fail(SystemReason(code));
         copied += chunk.size();
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0) return fail(QStringLiteral("cannot flush the copy"));
-    if (copied != size || out.size() != size)
-        return fail(QStringLiteral("copy has %1 of %2 bytes").arg(out.size()).arg(size));
+    if (::fsync(fd) != 0) return fail(SystemReason(errno));
+    if (copied != size) return fail(QStringLiteral("copy has %1 of %2 bytes").arg(copied).arg(size));
     out.setPermissions(in.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.close();
     // QFile::rename refuses an existing target, so a file created meanwhile is never replaced.
     out.setAutoRemove(false);
     const QString temp = out.fileName();
-    if (!QFile::rename(temp, to)) {
+    QFile named(temp);
+    if (!named.rename(to)) {
         QFile::remove(temp);
-        return fail(QStringLiteral("cannot name the copy %1").arg(QFileInfo(to).fileName()));
+        return fail(QStringLiteral("cannot name the copy %1 (%2)")
+                        .arg(QFileInfo(to).fileName(), named.errorString()));
     }
     if (QFileInfo(to).size() != size) {
         QFile::remove(to);
@@ -68,11 +96,28 @@ bool MoveFileSafely(const QString& from, const QString& to, QString* error) {
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
     const int code = errno;
     if (code != EXDEV && code != EINVAL && code != ENOSYS) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(code));
+        if (error) *error = SystemReason(code);
         return false;
     }
     if (!SafeCopyFile(from, to, error)) return false;
     QFile::remove(from);
+    return true;
+}
+
+bool SameFileContents(const QString& a, const QString& b, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly)) return fail(fa.errorString());
+    if (!fb.open(QIODevice::ReadOnly)) return fail(fb.errorString());
+    if (fa.size() != fb.size()) return fail(QStringLiteral("the copy differs in size"));
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
+        if (x.isEmpty()) return fail(fa.errorString());
+        if (x != y) return fail(QStringLiteral("the copy differs from the original"));
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/JpegDecode.h"
 #include "engine/Resample.h"
 #include "live/BoothIntake.h"
+#include "live/LibraryQueueNames.h"
 #include "live/RebuildOrders.h"
 #include "platform/SafeWrite.h"
 #include "ui/CorrectionsPanel.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -27,6 +29,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <exception>
 
@@ -105,6 +108,7 @@ LiveController::LiveController(TForm1* window)
         // Look at once: at a busy booth the next guest should not wait for the poll's next turn.
         refreshIntakeSettings();
         intake_->poll();
+        refreshWaiting();
     };
     h.makeNewMosaic = [this] {
         w_->MakeNewMosaic();
@@ -126,8 +130,23 @@ LiveController::LiveController(TForm1* window)
         settingWaitBar_ = false;
     };
     ih.waitProgress = [this](int v) { gauge("WaitProg", v); };
-    ih.mode = [this](const QString& s) { w_->statusPanels()->setMode(s); };
+    ih.mode = [this](const QString& s) {
+        QLabel* panel = w_->statusPanels()->modePanel();
+        if (panel->text() != s) modeBeforeArrival_ = panel->text();
+        arrivalMode_ = s;
+        w_->statusPanels()->setMode(s);
+    };
+    ih.arrivalOver = [this] {
+        // Back to what the panel said before, unless the show has put its own text there since.
+        if (!arrivalMode_.isNull() && w_->statusPanels()->modePanel()->text() == arrivalMode_)
+            w_->statusPanels()->setMode(modeBeforeArrival_);
+        arrivalMode_ = QString();
+        refreshWaiting();
+    };
     intake_ = std::make_unique<BoothIntake>(queue_, std::move(ih));
+    intake_->setRunner([this](std::function<void()> work, std::function<void()> done) {
+        runTransfer(std::move(work), std::move(done));
+    });
 
     newTimer_ = new QTimer(this);
     newTimer_->setInterval(2000);
@@ -146,6 +165,7 @@ LiveController::LiveController(TForm1* window)
     connect(w_, &TForm1::newMosaicStarting, sequence_, &LiveSequence::newMosaicStarting);
     // The cells' signatures are made with the mosaic, not at its first fly-in.
     connect(w_, &TForm1::mosaicBuilt, this, [this] {
+        fillQueueForMosaic();
         try {
             replacement_.prepare(shown().source, shown().grid);
         } catch (const std::exception&) {
@@ -182,9 +202,24 @@ LiveController::LiveController(TForm1* window)
     if (auto* sources = w_->findChild<SourcesPanel*>())
         connect(sources, &SourcesPanel::noCommercialChecked, sequence_, &LiveSequence::clearInterludeDue);
     sequence_->SetReverse(checked("CBInvert"));
+    connect(w_, &TForm1::languageChanged, this, &LiveController::refreshWaiting);
 }
 
-LiveController::~LiveController() = default;
+LiveController::~LiveController() {
+    // A booth picture on its way into the library arrives whole; it is queued at the next start,
+    // where the library folder's pictures that the index lacks join the queue.
+    transfer_.waitForFinished();
+}
+
+void LiveController::runTransfer(std::function<void()> work, std::function<void()> done) {
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    transfer_ = QtConcurrent::run(std::move(work));
+    watcher->setFuture(transfer_);
+}
 
 int LiveController::value(const char* name, int fallback) const {
     QPointer<QWidget>& control = controls_[QByteArray(name)];
@@ -231,11 +266,18 @@ QSize LiveController::startSize() const {
     return {s.width, s.height};
 }
 
-PrepareParams LiveController::prepareParams(bool booth) const {
+PrepareParams LiveController::prepareParams(bool booth, const QString& fileName) const {
     PrepareParams p;
     p.cellAspect = grid().cellAspect;
     p.startSize = startSize();
     p.saveReduced = checked("CBCopy");
+    if (p.saveReduced && !fileName.isEmpty()) {
+        // The preparation compares the bytes before it replaces anything; a copy of the same name
+        // from an earlier evening counts when it holds the same bytes.
+        p.originalCopy = intake_->copyOf(fileName);
+        if (p.originalCopy.isEmpty() && !w_->folders().copyFolder.isEmpty())
+            p.originalCopy = w_->folders().copyFolder + QLatin1Char('/') + fileName;
+    }
     p.forceGray = checked("CBForceGray");
     if (frames_) {
         p.frame = frames_->frameForTile();
@@ -254,12 +296,32 @@ int LiveController::pathKind() {
 }
 
 void LiveController::refillQueue() {
-    const LibraryTables& lib = w_->mosaic().library;
-    QStringList names;
-    for (int i = 1; i <= lib.libraryCount; ++i)
-        names << QFileInfo(lib.pictures[std::size_t(i)].fileName).fileName();
+    const QStringList names = LibraryQueueNames(w_->mosaic().library, w_->folders().initialFolder);
     queue_.refillRandom(names, [this](int n) { return w_->random().next(n); });
     preparer_.discard();
+    refreshWaiting();
+}
+
+void LiveController::fillQueueForMosaic() {
+    // Every mode needs the queue, however the mosaic was started: the fly-out and the rebuild
+    // never fill it themselves. A queue in use keeps its order and gains what it lacks.
+    if (queue_.newestPicture() == queue_.unshownBoothCount())
+        refillQueue();
+    else
+        queue_.addMissing(LibraryQueueNames(w_->mosaic().library, w_->folders().initialFolder));
+    refreshWaiting();
+}
+
+int LiveController::photosWaiting() const {
+    return intake_->boothWaiting() + queue_.unshownBoothCount();
+}
+
+void LiveController::refreshWaiting() {
+    QString caption = w_->texts().caption(QStringLiteral("WaitPanel"));
+    if (caption.isEmpty()) caption = QStringLiteral("Photos waiting");
+    const int n = photosWaiting();
+    w_->statusPanels()->setWaiting(n > 0 ? QStringLiteral("%1: %2").arg(caption.trimmed()).arg(n)
+                                         : QString());
 }
 
 void LiveController::CBClearClick(bool on) {
@@ -275,6 +337,7 @@ void LiveController::CheckForNewImage() {
     w_->statusPanels()->refreshDate();
     refreshIntakeSettings();
     intake_->poll();
+    refreshWaiting();
 }
 
 void LiveController::refreshIntakeSettings() {
@@ -305,7 +368,7 @@ void LiveController::prefetch() {
     if (rebuilding() && shown().settings.computation.engine != EngineFullyRandomized) return;
     const int r = queue_.peekNext(PictureQueue::inFolder(w_->folders().initialFolder));
     if (!r) return;
-    const PrepareParams params = prepareParams(queue_.row(r).booth);
+    const PrepareParams params = prepareParams(queue_.row(r).booth, queue_.row(r).fileName);
     if (!params.startSize.isValid()) return;
     preparer_.prepare(w_->folders().initialFolder + QLatin1Char('/') + queue_.row(r).fileName, params);
 }
@@ -385,8 +448,9 @@ PreparedPicture LiveController::takeQueuedPicture(bool& booth) {
     if (!pick.found) return {}; // no queued file: this cycle is skipped
     booth = lastBooth_ = pick.booth;
     const QString path = folder + QLatin1Char('/') + pick.fileName;
-    const PrepareParams params = prepareParams(pick.booth);
+    const PrepareParams params = prepareParams(pick.booth, pick.fileName);
     PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
+    if (pick.booth) refreshWaiting();
     w_->statusPanels()->setStatus(QStringLiteral(" %1. %2").arg(showCounter_).arg(pick.fileName));
     if (!p.ok) {
         logUnreadable(pick.fileName, p.error);

@@ -9,6 +9,7 @@
 #include "live/PicturePreparer.h"
 #include "live/PictureQueue.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -48,6 +49,8 @@ public:
 
     // The library's pictures in a new random order, when the show starts on an empty queue.
     void refillQueue();
+    // Booth photos still to be shown: those in the booth folder and those queued, not yet shown.
+    int photosWaiting() const;
 
 private:
     Prepared prepare(CycleKind kind);
@@ -65,6 +68,9 @@ private:
     QString nextPath() const;
     void CheckForNewImage();
     void refreshIntakeSettings();
+    void refreshWaiting();
+    void fillQueueForMosaic();
+    void runTransfer(std::function<void()> work, std::function<void()> done);
     void startTile(const QImage& tile, QSize size, int alpha);
     void saveRoundPicture();
     void logUnreadable(const QString& name, const QString& reason);
@@ -77,7 +83,8 @@ private:
     // exist: checking it during a show takes effect with the next mosaic.
     bool rebuilding() const;
     PhaseSettings phaseSettings() const;
-    PrepareParams prepareParams(bool booth) const;
+    // fileName: the queued picture, whose verified copy lets a reduced picture replace it.
+    PrepareParams prepareParams(bool booth, const QString& fileName = {}) const;
     QSize startSize() const;
     int value(const char* name, int fallback) const;
     bool checked(const char* name) const { return value(name, 0) != 0; }
@@ -104,6 +111,9 @@ private:
     int rebuildCursor_ = 0;
     bool lastBooth_ = false;
     QSet<QString> unreadableLogged_;
+    QFuture<void> transfer_; // the booth picture's move, waited for on close
+    QString modeBeforeArrival_;
+    QString arrivalMode_;
 
     // The cycle in progress.
     FlightPath path_;

@@ -1,5 +1,6 @@
 #include "ui/SourcesPanel.h"
 
+#include "live/LibraryQueueNames.h"
 #include "ui/ImageListModel.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PlayerControls.h"
@@ -235,11 +236,7 @@ void SourcesPanel::SetStringGrids() {
 }
 
 void SourcesPanel::FillImagesGrid() {
-    const LibraryTables& library = window_->mosaic().library;
-    QStringList names;
-    names.reserve(library.libraryCount);
-    for (int i = 1; i <= library.libraryCount; ++i)
-        names << QFileInfo(library.pictures[std::size_t(i)].fileName).fileName();
+    const QStringList names = LibraryQueueNames(window_->mosaic().library, window_->folders().initialFolder);
     RandomGenerator& random = window_->random();
     window_->pictureQueue().refillRandom(names, [&random](int n) { return random.next(n); });
 }

@@ -28,6 +28,7 @@ StatusBarPanels::StatusBarPanels(QStatusBar* bar) : QObject(bar) {
     ram_ = panel(bar, "RAMPanel", 70);
     status_ = panel(bar, "StatusPanel", 220, 2);
     mode_ = panel(bar, "ModePanel", 160, 1);
+    wait_ = panel(bar, "WaitPanel", 0);
     gauge_ = new QProgressBar(bar);
     gauge_->setObjectName(QStringLiteral("ProgGauge"));
     gauge_->setMaximumHeight(14);
@@ -49,6 +50,10 @@ void StatusBarPanels::setStatus(const QString& text) {
 
 void StatusBarPanels::setMode(const QString& text) {
     mode_->setText(text);
+}
+
+void StatusBarPanels::setWaiting(const QString& text) {
+    wait_->setText(text);
 }
 
 void StatusBarPanels::refreshMemory() {

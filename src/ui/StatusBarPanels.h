@@ -1,5 +1,6 @@
 #pragma once
-// The status bar's panels, left to right: memory, status, mode, progress, camera, speed, date.
+// The status bar's panels, left to right: memory, status, mode, booth photos waiting, progress,
+// camera, speed, date.
 
 #include <QObject>
 
@@ -17,6 +18,7 @@ public:
     QLabel* ramPanel() const { return ram_; }
     QLabel* statusPanel() const { return status_; }
     QLabel* modePanel() const { return mode_; }
+    QLabel* waitPanel() const { return wait_; }
     QProgressBar* progGauge() const { return gauge_; }
     QLabel* camPanel() const { return cam_; }
     QLabel* fpsPanel() const { return fps_; }
@@ -24,6 +26,8 @@ public:
 
     void setStatus(const QString& text);
     void setMode(const QString& text);
+    // Empty while no photo waits.
+    void setWaiting(const QString& text);
     void refreshMemory();
     // "d MMMM yyyy  hh:mm", the panel 7.5 pixels wide per character.
     void refreshDate();
@@ -33,6 +37,7 @@ private:
     QLabel* ram_;
     QLabel* status_;
     QLabel* mode_;
+    QLabel* wait_;
     QProgressBar* gauge_;
     QLabel* cam_;
     QLabel* fps_;

@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -169,12 +171,48 @@ private slots:
         s.start();
         Patches(640, 480, 99).save(s.folder("Booth") + "/guest.jpg", "JPG", 90);
         // Taken in by the poll and its one-second wait, then shown after the running pause.
+        auto* mode = s.window->findChild<QLabel*>(QStringLiteral("ModePanel"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode->text(), s.window->texts().text(122), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(s.folder("Library") + "/guest.jpg"), 10000);
         QVERIFY(!QFile::exists(s.folder("Booth") + "/guest.jpg"));
         const PictureQueue& q = s.live->queue();
         QTRY_VERIFY_WITH_TIMEOUT(q.findRow("guest.jpg") && q.row(q.findRow("guest.jpg")).shown == 1, 10000);
         QVERIFY(q.row(q.findRow("guest.jpg")).booth);
         QCOMPARE(s.logged("guest.jpg"), 1);
+        // "Booth picture arriving" only while it arrives; nothing waits any more.
+        QCOMPARE(mode->text(), s.window->texts().text(133));
+        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("WaitPanel"))->text(), QString());
+    }
+
+    // However a mosaic is built, the queue holds the library, and booth photos not yet shown keep
+    // their turn at its head even when the index predates them.
+    void everyBuildFillsTheQueue() {
+        Stage s;
+        TForm1* w = s.window.get();
+        PictureQueue& q = s.live->queue();
+        Patches(160, 120, 50).save(s.folder("Library") + "/guest.jpg", "JPG", 90);
+        q.refill({}); // as after a start with --initiate, the queue never filled
+        q.insertBoothPicture("guest.jpg");
+        w->AnalyzeAndInitiate(nullptr);
+        QCOMPARE(q.newestPicture(), 13);
+        QCOMPARE(q.row(1).fileName, QString("guest.jpg"));
+        QVERIFY(q.row(1).booth);
+
+        Patches(160, 120, 51).save(s.folder("Library") + "/second.jpg", "JPG", 90);
+        q.insertBoothPicture("second.jpg");
+        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+        QCOMPARE(q.newestPicture(), 14);
+        QCOMPARE(q.row(1).fileName, QString("guest.jpg"));
+        QCOMPARE(q.row(2).fileName, QString("second.jpg"));
+        QVERIFY(q.row(2).booth);
+        QCOMPARE(s.live->photosWaiting(), 2);
+        auto* waiting = w->findChild<QLabel*>(QStringLiteral("WaitPanel"));
+        QCOMPARE(waiting->text(), QStringLiteral("Photos waiting: 2"));
+        // VELMORA_SHOTS=folder: the status bar as the operator sees it, for a person to look at.
+        if (const QString shots = qEnvironmentVariable("VELMORA_SHOTS"); !shots.isEmpty()) {
+            w->show();
+            QVERIFY(w->statusBar()->grab().save(shots + "/statusbar-waiting.png"));
+        }
     }
 
     void unreadablePictureEndsItsCycleCleanly() {

@@ -6,6 +6,7 @@
 #include "live/SafeCopy.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -34,6 +35,13 @@ inline QByteArray JpegOf(int width, int height, QRgb colour) {
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Sets a file's modification time the given number of seconds before now.
+inline bool Age(const QString& path, int seconds) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
 }
 
 inline QByteArray ReadFile(const QString& path) {

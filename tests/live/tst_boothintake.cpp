@@ -3,6 +3,9 @@
 
 #include <QStorageInfo>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -11,12 +14,16 @@ class TestBoothIntake : public QObject {
     Q_OBJECT
 private slots:
     void takesInAPictureAfterTheWait();
-    void lastNameFirstOnePerCycle();
+    void oldestFirstOnePerCycle();
     void incompletePictures_data();
     void incompletePictures();
     void failedCopyRetriesWithoutBlocking();
     void nameClashKeepsBothPictures();
     void copyFolderGetsTheCompletePicture();
+    void copyFolderMayNotBeBoothOrLibrary_data();
+    void copyFolderMayNotBeBoothOrLibrary();
+    void failedCopySaysWhyAndIsNotKept();
+    void transferRunsAsideOneAtATime();
     void refreshRateDeletesTheIndex();
     void ignoringSnapshotsMovesWithoutQueueing();
     void waitBarAndTimers();
@@ -64,24 +71,38 @@ void TestBoothIntake::takesInAPictureAfterTheWait() {
     QVERIFY(f.intake.pollTimerOn());
 }
 
-void TestBoothIntake::lastNameFirstOnePerCycle() {
+void TestBoothIntake::oldestFirstOnePerCycle() {
     IntakeFixture f;
-    QVERIFY(WriteFile(f.inBooth("a.jpg"), JpegOf(32, 32, qRgb(1, 2, 3))));
-    QVERIFY(WriteFile(f.inBooth("b.JPG"), JpegOf(32, 32, qRgb(4, 5, 6))));
-    QVERIFY(WriteFile(f.inBooth("c.png"), JpegOf(32, 32, qRgb(4, 5, 6))));
+    // A burst: names against the order of arrival, two of them arriving in the same second.
+    const struct {
+        const char* name;
+        int age;
+    } burst[] = {{"z.jpg", 40}, {"b.JPG", 30}, {"y.jpg", 20}, {"a.jpg", 20}, {"c.png", 50}};
+    for (const auto& p : burst) {
+        QVERIFY(WriteFile(f.inBooth(p.name), JpegOf(32, 32, qRgb(p.age, 2, 3))));
+        QVERIFY(Age(f.inBooth(p.name), p.age));
+    }
     f.pollAndWait();
-    QCOMPARE(f.queue.row(1).fileName, QString("b.JPG"));
+    QCOMPARE(f.queue.row(1).fileName, QString("z.jpg"));
+    QCOMPARE(f.intake.boothWaiting(), 3);
 
     // Queued: the poll stays off until the pause has ended.
     f.now += 2000;
     f.intake.poll();
     QCOMPARE(f.intake.state(), BoothIntake::Queued);
-    QVERIFY(QFile::exists(f.inBooth("a.jpg")));
+    QVERIFY(QFile::exists(f.inBooth("b.JPG")));
 
-    f.intake.rearm();
-    f.pollAndWait();
-    QCOMPARE(f.queue.row(1).fileName, QString("a.jpg"));
-    QCOMPARE(f.queue.newestPicture(), 2);
+    for (int i = 0; i < 3; ++i) {
+        f.intake.rearm();
+        f.pollAndWait();
+    }
+    // Not shown in between: each joins the queue behind the earlier ones.
+    QStringList order;
+    for (int r = 1; r <= f.queue.newestPicture(); ++r)
+        order << f.queue.row(r).fileName;
+    QCOMPARE(order, QStringList({"z.jpg", "b.JPG", "a.jpg", "y.jpg"}));
+    QCOMPARE(f.queue.unshownBoothCount(), 4);
+    QCOMPARE(f.intake.boothWaiting(), 0);
     QVERIFY(QFile::exists(f.inBooth("c.png")));
 }
 
@@ -165,8 +186,9 @@ void TestBoothIntake::failedCopyRetriesWithoutBlocking() {
     const QByteArray a = JpegOf(32, 32, qRgb(10, 10, 10)), b = JpegOf(32, 32, qRgb(90, 90, 90));
     QVERIFY(WriteFile(f.inBooth("a.jpg"), a));
     QVERIFY(WriteFile(f.inBooth("b.jpg"), b));
+    QVERIFY(Age(f.inBooth("b.jpg"), 10));
 
-    f.pollAndWait(); // b first, and its copy fails
+    f.pollAndWait(); // b, the older, first, and its copy fails
     QCOMPARE(f.intake.state(), BoothIntake::Idle);
     QVERIFY(f.intake.pollTimerOn());
     QCOMPARE(ReadFile(f.inBooth("b.jpg")), b);
@@ -217,8 +239,8 @@ void TestBoothIntake::nameClashKeepsBothPictures() {
     QCOMPARE(ReadFile(f.inLibrary("IMG_0001.jpg")), old);
     QCOMPARE(ReadFile(f.inLibrary("IMG_0001 (2).jpg")), second);
     QCOMPARE(ReadFile(f.inLibrary("IMG_0001 (3).jpg")), third);
-    QCOMPARE(f.queue.row(1).fileName, QString("IMG_0001 (3).jpg"));
-    QCOMPARE(f.queue.row(2).fileName, QString("IMG_0001 (2).jpg"));
+    QCOMPARE(f.queue.row(1).fileName, QString("IMG_0001 (2).jpg"));
+    QCOMPARE(f.queue.row(2).fileName, QString("IMG_0001 (3).jpg"));
     QCOMPARE(f.logsMentioning("the new picture is kept as IMG_0001 (2).jpg"), 1);
 }
 
@@ -246,6 +268,122 @@ void TestBoothIntake::copyFolderGetsTheCompletePicture() {
     QCOMPARE(f.logsMentioning("(copy saved)"), 1);
     QCOMPARE(f.logsMentioning("next.jpg could not be saved in the copy folder"), 1);
     QVERIFY(QFile::exists(f.inLibrary("next.jpg")));
+}
+
+void TestBoothIntake::copyFolderMayNotBeBoothOrLibrary_data() {
+    QTest::addColumn<QString>("copyFolder"); // relative to the fixture's folder
+    QTest::newRow("booth") << "booth";
+    QTest::newRow("booth, trailing slash") << "booth/";
+    QTest::newRow("library") << "library";
+    QTest::newRow("library through a link") << "linked";
+}
+
+void TestBoothIntake::copyFolderMayNotBeBoothOrLibrary() {
+    QFETCH(QString, copyFolder);
+    IntakeFixture f;
+    QVERIFY(QFile::link(f.library(), f.dir.filePath("linked")));
+    f.intake.settings().saveCopy = true;
+    f.intake.settings().copyFolder = f.dir.path() + '/' + copyFolder;
+    const QByteArray photo = JpegOf(48, 48, qRgb(120, 30, 200));
+    for (const QString name : {"guest.jpg", "next.jpg"}) {
+        QVERIFY(WriteFile(f.inBooth(name), photo));
+        f.pollAndWait();
+        QCOMPARE(f.intake.state(), BoothIntake::Queued);
+        QCOMPARE(ReadFile(f.inLibrary(name)), photo);
+        f.intake.rearm();
+    }
+    // Each photo taken in once, no copy of it left to be taken in again, the refusal said once.
+    f.now += 2000;
+    f.intake.poll();
+    QCOMPARE(f.intake.state(), BoothIntake::Idle);
+    QVERIFY(QDir(f.booth()).isEmpty());
+    QCOMPARE(QDir(f.library()).entryList(QDir::Files | QDir::Hidden), QStringList({"guest.jpg", "next.jpg"}));
+    QCOMPARE(f.queue.newestPicture(), 2);
+    QCOMPARE(f.logsMentioning("The copy folder"), 1);
+    QCOMPARE(f.logsMentioning("(copy saved)"), 0);
+    QVERIFY(f.intake.copyOf("guest.jpg").isEmpty());
+}
+
+void TestBoothIntake::failedCopySaysWhyAndIsNotKept() {
+    IntakeFixture f;
+    f.intake.settings().saveCopy = true;
+    const QByteArray photo = JpegOf(160, 120, qRgb(10, 200, 90));
+    QVERIFY(WriteFile(f.inBooth("guest.jpg"), photo));
+    f.intake.poll();
+
+    // The copy runs into a file-size limit, as on a full disk; the move into the library is a
+    // rename and is not held up by it.
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(photo.size() / 2);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    f.waitRound();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(f.intake.state(), BoothIntake::Queued);
+    QCOMPARE(ReadFile(f.inLibrary("guest.jpg")), photo);
+    QCOMPARE(f.logsMentioning(QString("guest.jpg could not be saved in the copy folder (%1)")
+                                  .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))),
+             1);
+    QCOMPARE(f.logsMentioning("(copy saved)"), 0);
+    QVERIFY(f.intake.copyOf("guest.jpg").isEmpty()); // so the original is never replaced
+    QVERIFY(QDir(f.dir.filePath("copy")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(SystemReason(ENOSPC), QString("disk full"));
+
+    // With room again the next photo's copy is saved and known.
+    f.intake.rearm();
+    QVERIFY(WriteFile(f.inBooth("next.jpg"), photo));
+    f.pollAndWait();
+    QCOMPARE(f.intake.copyOf("next.jpg"), f.dir.filePath("copy/next.jpg"));
+    QCOMPARE(ReadFile(f.dir.filePath("copy/next.jpg")), photo);
+}
+
+void TestBoothIntake::transferRunsAsideOneAtATime() {
+    IntakeFixture f;
+    QStringList mode;
+    IntakeHooks hooks = f.hooks();
+    hooks.mode = [&](const QString& s) { mode << s; };
+    hooks.arrivalOver = [&] { mode << "over"; };
+    BoothIntake intake(f.queue, hooks, [&] { return f.now; });
+    intake.settings() = f.intake.settings();
+    QList<std::pair<std::function<void()>, std::function<void()>>> pending;
+    intake.setRunner([&](std::function<void()> work, std::function<void()> done) {
+        pending.append({work, done});
+    });
+    const QByteArray a = JpegOf(40, 40, qRgb(1, 1, 1));
+    QVERIFY(WriteFile(f.inBooth("a.jpg"), a));
+    QVERIFY(Age(f.inBooth("a.jpg"), 10));
+    QVERIFY(WriteFile(f.inBooth("b.jpg"), JpegOf(40, 40, qRgb(2, 2, 2))));
+
+    intake.start();
+    intake.poll();
+    f.now += 1000;
+    intake.tick();
+    QVERIFY(intake.transferring());
+    QCOMPARE(pending.size(), 1);
+    QVERIFY(!intake.waitTimerOn() && !intake.pollTimerOn());
+    // Nothing starts a second transfer meanwhile, and the show is reset before it ends.
+    f.now += 2000;
+    intake.poll();
+    intake.tick();
+    intake.start();
+    intake.stop();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(intake.state(), BoothIntake::Waiting);
+
+    std::thread worker(pending[0].first);
+    worker.join();
+    pending[0].second();
+    QVERIFY(!intake.transferring());
+    QCOMPARE(intake.state(), BoothIntake::Queued);
+    QCOMPARE(ReadFile(f.inLibrary("a.jpg")), a);
+    QVERIFY(!QFile::exists(f.inBooth("a.jpg")));
+    QCOMPARE(f.queue.row(1).fileName, QString("a.jpg"));
+    QVERIFY(!intake.pollTimerOn() && !intake.waitTimerOn());
+    QCOMPARE(mode, QStringList({"text 122", "over"}));
 }
 
 void TestBoothIntake::refreshRateDeletesTheIndex() {

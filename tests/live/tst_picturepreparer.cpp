@@ -90,26 +90,39 @@ void TestPicturePreparer::cutsAndSizesThePicture() {
 void TestPicturePreparer::reducesWidePictures_data() {
     QTest::addColumn<QSize>("original");
     QTest::addColumn<bool>("saveReduced");
+    QTest::addColumn<QString>("copy"); // of the original in the copy folder: "", "same", "cut", "missing"
     QTest::addColumn<QSize>("fileAfter");
-    QTest::newRow("wide, kept") << QSize(2400, 1600) << false << QSize(2400, 1600);
-    QTest::newRow("wide, saved reduced") << QSize(2400, 1600) << true << QSize(1200, 800);
-    QTest::newRow("portrait not wider than 1200") << QSize(1000, 3000) << true << QSize(1000, 3000);
-    QTest::newRow("exactly 1200 wide") << QSize(1200, 900) << true << QSize(1200, 900);
+    QTest::newRow("wide, kept") << QSize(2400, 1600) << false << "same" << QSize(2400, 1600);
+    QTest::newRow("wide, saved reduced") << QSize(2400, 1600) << true << "same" << QSize(1200, 800);
+    QTest::newRow("portrait not wider than 1200") << QSize(1000, 3000) << true << "same" << QSize(1000, 3000);
+    QTest::newRow("exactly 1200 wide") << QSize(1200, 900) << true << "same" << QSize(1200, 900);
+    // Without a verified copy the original is the only one: it stays as it is.
+    QTest::newRow("no copy") << QSize(2400, 1600) << true << "" << QSize(2400, 1600);
+    QTest::newRow("copy cut short") << QSize(2400, 1600) << true << "cut" << QSize(2400, 1600);
+    QTest::newRow("copy gone") << QSize(2400, 1600) << true << "missing" << QSize(2400, 1600);
 }
 
 void TestPicturePreparer::reducesWidePictures() {
     QFETCH(QSize, original);
     QFETCH(bool, saveReduced);
+    QFETCH(QString, copy);
     QFETCH(QSize, fileAfter);
     QTemporaryDir dir;
     const QString path = dir.filePath("big.jpg");
     QVERIFY(banded(original.width(), original.height()).save(path, "JPG", 80));
+    const QByteArray bytes = ReadFile(path);
     PrepareParams p = params({90, 120}, 0.75f);
     p.saveReduced = saveReduced;
+    if (!copy.isEmpty()) {
+        p.originalCopy = dir.filePath("copy of big.jpg");
+        if (copy != "missing")
+            QVERIFY(WriteFile(p.originalCopy, copy == "cut" ? bytes.left(bytes.size() - 1) : bytes));
+    }
     const PreparedPicture out = PreparePicture(path, p);
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.reducedSaved, fileAfter != original);
     QCOMPARE(QImage(path).size(), fileAfter);
+    if (fileAfter == original) QCOMPARE(ReadFile(path), bytes);
     QCOMPARE(out.landing.size(), QSize(90, 120));
 }
 

@@ -1,7 +1,11 @@
+#include "live/LibraryQueueNames.h"
 #include "live/PictureQueue.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace velmora;
 
@@ -29,7 +33,9 @@ private slots:
     void takeNext_data();
     void takeNext();
     void refillKeepsBoothMarksWithTheirPictures();
+    void refillKeepsUnshownBoothPicturesAtTheHead();
     void refillRandomOrdersByKey();
+    void libraryNamesAddTheFolderPicturesTheIndexLacks();
     void fileRemovalAndChangeSignal();
 };
 
@@ -45,10 +51,15 @@ void TestPictureQueue::boothRowEntersAtTheHead() {
     QCOMPARE(q.cellText(2, 3), QString());
     QVERIFY(q.headIsBooth());
 
-    // A second booth picture goes in front of the first and gets the next number.
+    // A second booth picture waits behind the first, not yet shown one, with the next number...
     q.insertBoothPicture("later.jpg");
-    QCOMPARE(q.cellText(1, 0), QString("5"));
-    QCOMPARE(q.row(2).fileName, QString("booth.jpg"));
+    QCOMPARE(names(q), QStringList({"booth.jpg", "later.jpg", "a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(q.cellText(2, 0), QString("5"));
+    // ...and once both are shown the next one is the head again.
+    q.takeNext(except({}));
+    q.takeNext(except({}));
+    q.insertBoothPicture("third.jpg");
+    QCOMPARE(q.row(1).fileName, QString("third.jpg"));
 }
 
 void TestPictureQueue::showsRotateAndCount() {
@@ -120,6 +131,41 @@ void TestPictureQueue::refillKeepsBoothMarksWithTheirPictures() {
         QCOMPARE(q.row(r).shown, 0);
         QCOMPARE(q.row(r).booth, q.row(r).fileName == "booth.jpg");
     }
+}
+
+void TestPictureQueue::refillKeepsUnshownBoothPicturesAtTheHead() {
+    PictureQueue q;
+    q.refill({"a.jpg", "b.jpg"});
+    q.insertBoothPicture("shown.jpg");
+    q.takeNext(except({}));
+    q.insertBoothPicture("new1.jpg");
+    q.insertBoothPicture("new2.jpg");
+    QCOMPARE(q.unshownBoothCount(), 2);
+    // The index predates new1; it names new2, which keeps its turn all the same.
+    q.refill({"b.jpg", "shown.jpg", "new2.jpg", "a.jpg"});
+    QCOMPARE(names(q), QStringList({"new1.jpg", "new2.jpg", "b.jpg", "shown.jpg", "a.jpg"}));
+    for (int r = 1; r <= q.newestPicture(); ++r) {
+        QCOMPARE(q.row(r).number, r);
+        QCOMPARE(q.row(r).shown, 0);
+        QCOMPARE(q.row(r).booth, r <= 2 || q.row(r).fileName == "shown.jpg");
+    }
+    q.addMissing({"a.jpg", "c.jpg", "c.jpg"});
+    QCOMPARE(names(q).mid(4), QStringList({"a.jpg", "c.jpg"}));
+    QCOMPARE(q.row(6).number, 6);
+}
+
+void TestPictureQueue::libraryNamesAddTheFolderPicturesTheIndexLacks() {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.JPG", "notes.txt"}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto library = std::make_unique<LibraryTables>();
+    library->libraryCount = 2;
+    library->pictures[1].fileName = dir.filePath("b.jpg");
+    library->pictures[2].fileName = dir.filePath("gone.jpg"); // missing files are passed over when shown
+    QCOMPARE(LibraryQueueNames(*library, dir.path()), QStringList({"b.jpg", "gone.jpg", "a.jpg", "c.JPG"}));
+    QCOMPARE(LibraryQueueNames(*library, QString()), QStringList({"b.jpg", "gone.jpg"}));
 }
 
 void TestPictureQueue::refillRandomOrdersByKey() {
