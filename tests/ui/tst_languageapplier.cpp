@@ -201,8 +201,10 @@ private slots:
         QTest::newRow("name without case") << numbered + "[Captions]\ncbclear=Leer\n"
                                            << "CBClear"
                                            << " Leer";
-        QTest::newRow("without numbered texts") << QByteArray("[Captions]\nCBClear=Leer\n") << "CBClear"
-                                                << " Leer";
+        // A file with no numbered key at all is refused when read; an empty one is enough.
+        QTest::newRow("without numbered texts")
+            << QByteArray("[Interface]\n1=\n[Captions]\nCBClear=Leer\n") << "CBClear"
+            << " Leer";
     }
     void captionsSection() {
         QFETCH(QByteArray, file);
