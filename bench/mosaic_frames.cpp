@@ -1,13 +1,16 @@
 // A new mosaic built from a 24-megapixel source while a 20 ms frame clock ticks, as when the show
 // builds its next mosaic: prints the longest gap between ticks as a ratio to the frame interval,
 // for the whole build (library index already read) and, for comparison, for the source's blur
-// alone when it holds the thread as it once did. Also the build's steps in milliseconds.
+// alone when it holds the thread, in three channels and in four as it once did. Also the build's
+// steps in milliseconds and every gap above 60 ms.
 // Usage: bench_mosaic_frames [photos=200] [library folder]
 
 #include "BenchData.h"
+#include "engine/Blur.h"
 #include "engine/Geometry.h"
 #include "engine/Initiate.h"
 #include "engine/LibraryIndex.h"
+#include "engine/Resample.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,5 +139,8 @@ int main(int argc, char** argv) {
     }
     Print("blur holding the thread:",
           UnderFrameClock([&] { PrepareBlurredSource(source, grid, false, EngineHooks{}); }));
+    Print("four channels, as it once was:", UnderFrameClock([&] {
+              ResizePicture(GaussianBlur(source), grid.mosaicWidth, grid.mosaicHeight, BoxFilter);
+          }));
     return 0;
 }

@@ -9,10 +9,10 @@
 #include "WorkerPump.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace velmora {
 
@@ -231,13 +231,18 @@ ComposedMosaic ComposeMosaic(const MosaicGrid& grid, const LibraryTables& librar
     QImage current(cw, ch, QImage::Format_RGB888); // the empty cell picture
     current.fill(Qt::black);
 
+    EngineHooks pumpOnly; // the gauge follows the drawn cells below
+    pumpOnly.processEvents = hooks.processEvents;
+    const int decoders = std::max(1, int(std::thread::hardware_concurrency()));
     for (std::size_t b = 0; b < runs.size(); b += DecodeBatch) {
         const std::size_t e = std::min(runs.size(), b + DecodeBatch);
         for (std::size_t r = b; r < e; ++r) {
             const QString file = fileOf(runs[r].picture);
             runs[r].exists = !file.isEmpty() && QFileInfo::exists(file);
         }
-        QtConcurrent::blockingMap(runs.begin() + b, runs.begin() + e, [&](Run& run) {
+        // Decoded on workers while this thread keeps the window alive.
+        RunOnWorkers(int(e - b), decoders, 1, pumpOnly, [&](int i, int) {
+            Run& run = runs[b + std::size_t(i) - 1];
             if (run.exists) run.tile = LoadCellPicture(fileOf(run.picture), grid, cache, &run.error);
         });
         for (std::size_t r = b; r < e; ++r) {
