@@ -2,6 +2,7 @@
 
 #include "JpegFileCheck.h"
 #include "SafeCopy.h"
+#include "engine/PictureFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,8 +92,10 @@ void BoothIntake::poll() {
 QString BoothIntake::chooseFile() {
     const QString& booth = settings_.boothFolder;
     if (booth.isEmpty() || !QFileInfo(booth).isDir() || sameFolder(booth, settings_.libraryFolder)) return {};
-    const QStringList names =
-        QDir(booth).entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const PictureListing listing = ListJpegFiles(booth);
+    for (const QString& line : listing.renamed + ignoredEntries_.fresh(listing))
+        log(line);
+    const QStringList& names = listing.names;
     for (auto it = held_.begin(); it != held_.end();)
         it = names.contains(it.key()) ? std::next(it) : held_.erase(it);
     for (auto it = failureLogged_.begin(); it != failureLogged_.end();)

@@ -5,6 +5,7 @@
 // clock and copy so every path runs in a test.
 
 #include "PictureQueue.h"
+#include "engine/PictureFiles.h"
 
 #include <QHash>
 #include <QSet>
@@ -123,7 +124,8 @@ private:
     bool growingLogged_ = false;
 
     QHash<QString, Held> held_;
-    QSet<QString> failureLogged_; // copy failures already logged
+    QSet<QString> failureLogged_;   // copy failures already logged
+    IgnoredEntries ignoredEntries_; // booth entries that are no picture, each logged once
 };
 
 } // namespace velmora

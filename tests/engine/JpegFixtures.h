@@ -45,4 +45,9 @@ inline QByteArray BombBytes(int width, int height) {
     return bytes;
 }
 
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace velmora::test

@@ -1,8 +1,12 @@
 #include "IntakeFixture.h"
 #include "live/JpegFileCheck.h"
 
+#include <QFileInfo>
+#include <QMap>
 #include <QStorageInfo>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -24,6 +28,7 @@ private slots:
     void transfersNeverReplace();
     void jpegCheck_data();
     void jpegCheck();
+    void everyPictureNameTakenInSpecialFilesNever();
 };
 
 void TestBoothIntake::takesInAPictureAfterTheWait() {
@@ -376,6 +381,44 @@ void TestBoothIntake::jpegCheck() {
     QCOMPARE(c.damaged, damaged);
     if (header) QCOMPARE(QSize(c.width, c.height), QSize(120, 80));
     QCOMPARE(CheckJpegFile(dir.filePath("missing.jpg")).size, qint64(-1));
+}
+
+void TestBoothIntake::everyPictureNameTakenInSpecialFilesNever() {
+    IntakeFixture f;
+    QMap<QString, QByteArray> expected; // in the library, once everything is taken in
+    for (const char* name : {"a.jpeg", "B.JPE", "c.Jpg"})
+        QVERIFY(WriteFile(f.inBooth(name), expected[name] = JpegOf(16, 16, qRgb(name[0], 9, 9))));
+    // A relative link: moved as a link, it would point nowhere from the library.
+    QVERIFY(QDir(f.booth()).mkdir("raw"));
+    QVERIFY(WriteFile(f.inBooth("raw/cam.jpg"), expected["link.jpg"] = JpegOf(16, 16, qRgb(7, 7, 7))));
+    QCOMPARE(::symlink("raw/cam.jpg", QFile::encodeName(f.inBooth("link.jpg")).constData()), 0);
+    // A name from a Latin-1 system.
+    {
+        expected["dé.jpg"] = JpegOf(16, 16, qRgb(8, 8, 8));
+        FILE* raw = std::fopen((QFile::encodeName(f.booth()) + "/d\xe9.jpg").constData(), "wb");
+        QVERIFY(raw);
+        std::fwrite(expected["dé.jpg"].constData(), 1, size_t(expected["dé.jpg"].size()), raw);
+        std::fclose(raw);
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(f.inBooth("pipe.jpg")).constData(), 0600), 0);
+    QVERIFY(WriteFile(f.inBooth("notes.txt"), "booth notes"));
+
+    for (int i = 0; i < 8; ++i) {
+        f.now += 2000;
+        f.pollAndWait();
+        f.intake.rearm();
+    }
+    QStringList inLibrary = QDir(f.library()).entryList(QDir::Files);
+    QCOMPARE(inLibrary.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(ReadFile(f.inLibrary(it.key())), it.value());
+        QVERIFY(!QFileInfo(f.inLibrary(it.key())).isSymLink());
+    }
+    QCOMPARE(ReadFile(f.inBooth("raw/cam.jpg")), expected["link.jpg"]); // the link's target stays
+    QCOMPARE(QDir(f.booth()).entryList(QDir::Files | QDir::System), QStringList({"notes.txt", "pipe.jpg"}));
+    QCOMPARE(f.logsMentioning("pipe.jpg is ignored (not a regular file)"), 1);
+    QCOMPARE(f.logsMentioning("notes.txt is ignored"), 1);
+    QCOMPARE(f.logsMentioning("it is renamed dé.jpg"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBoothIntake)
