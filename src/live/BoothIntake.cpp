@@ -128,7 +128,7 @@ void BoothIntake::tick() {
     if (elapsed < qint64(waitBar_) * 500) return;
 
     const QString name = QFileInfo(intakePicture_).fileName();
-    const JpegFileCheck c = CheckJpegFile(intakePicture_);
+    JpegFileCheck c = CheckJpegFile(intakePicture_);
     if (c.size < 0) {
         if (QFileInfo::exists(intakePicture_)) {
             log(QStringLiteral("%1 cannot be read (%2); tried again later").arg(name, c.reason));
@@ -138,6 +138,7 @@ void BoothIntake::tick() {
         return;
     }
     const bool changed = c.size != seenSize_ || c.modified != seenModified_;
+    if (!changed) ConfirmJpegByDecoding(c, intakePicture_);
     seenSize_ = c.size;
     seenModified_ = c.modified;
     if (!changed && c.complete) {

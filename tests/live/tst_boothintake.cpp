@@ -100,6 +100,11 @@ void TestBoothIntake::incompletePictures_data() {
     QTest::newRow("complete") << full << QByteArray() << true << 1 << QString();
     QTest::newRow("padded after the end")
         << full + QByteArray(20, '\0') << QByteArray() << true << 1 << QString();
+    // Phones append a preview or their own records after the end marker.
+    QTest::newRow("data after the end marker")
+        << full + JpegOf(16, 16, qRgb(1, 2, 3)).mid(2) + "trailer" << QByteArray() << true << 1 << QString();
+    QTest::newRow("no end marker, decodes whole")
+        << full.chopped(2) << QByteArray() << true << 1 << QString();
     QTest::newRow("still growing, then complete")
         << full.left(full.size() / 2) << full << true << 3 << "not complete yet";
     // The size has to stay the same over one whole wait after the last change.
@@ -357,6 +362,8 @@ void TestBoothIntake::jpegCheck_data() {
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("damaged");
     QTest::newRow("complete") << full << true << true << false;
+    QTest::newRow("data after the end marker")
+        << full + QByteArray("\xFF\xD8\xFF\xE1 appended \xFF\x00 record", 23) << true << true << false;
     QTest::newRow("cut in the scan") << full.left(full.size() - 10) << true << false << false;
     QTest::newRow("cut in the header") << full.left(40) << false << false << false;
     QTest::newRow("one byte") << full.left(1) << false << false << false;
