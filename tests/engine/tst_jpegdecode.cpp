@@ -147,6 +147,10 @@ void TestJpegDecode::decodesWhatViewersShow_data() {
     QTest::addColumn<int>("tolerance"); // -1: only the size is compared
     const QByteArray cmyk = FileBytes(TestDataPath("pictures/cmyk-small.jpg"));
     QTest::newRow("Adobe CMYK") << cmyk << QImage::fromData(cmyk) << 3;
+    for (const char* name : {"arithmetic-whole.jpg", "arithmetic-progressive-whole.jpg"}) {
+        const QByteArray arithmetic = FileBytes(TestDataPath(QStringLiteral("pictures/") + name));
+        QTest::newRow(name) << arithmetic << QImage::fromData(arithmetic) << 0;
+    }
     const QImage img = busyPicture();
     const QByteArray good = JpegBytes(img);
     const QImage decoded = decodeWhole(good);
