@@ -108,6 +108,8 @@ QStringList IgnoredEntries::fresh(const PictureListing& listing) {
     QStringList lines;
     QSet<QString> now;
     for (const auto& entry : listing.ignored) {
+        // Hidden entries are writers' temporary files, no guest's photo.
+        if (entry.name.startsWith(QLatin1Char('.'))) continue;
         now.insert(entry.name);
         if (!reported_.contains(entry.name))
             lines << QStringLiteral("%1 is ignored (%2)").arg(entry.name, entry.reason);

@@ -28,7 +28,8 @@ struct PictureListing {
 // it decodes) and listed under the new name. Nothing listed here is opened.
 PictureListing ListJpegFiles(const QString& folder);
 
-// Remembers which ignored entries were reported, so each is logged once while it stays.
+// Remembers which ignored entries were reported, so each is logged once while it stays. Hidden
+// entries (a writer's temporary file) are not reported.
 class IgnoredEntries {
 public:
     // Log lines for the entries of this listing that were not reported yet.

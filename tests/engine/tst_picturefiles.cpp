@@ -98,6 +98,7 @@ void TestPictureFiles::ignoredEntriesAreReportedOnce() {
     QCOMPARE(reported.fresh(ListJpegFiles(dir.path())),
              QStringList({"f.jpg is ignored (not a regular file)"}));
     QVERIFY(reported.fresh(ListJpegFiles(dir.path())).isEmpty());
+    QVERIFY(WriteBytes(dir.filePath(".snapshot.part"), "x"));
     QVERIFY(WriteBytes(dir.filePath("n.txt"), "x"));
     QCOMPARE(reported.fresh(ListJpegFiles(dir.path())),
              QStringList({"n.txt is ignored (not a JPEG picture)"}));
