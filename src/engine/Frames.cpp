@@ -1,6 +1,7 @@
 #include "Frames.h"
 
-#include <QImageReader>
+#include "PictureRead.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -175,8 +176,7 @@ PhotoFrame ReadPhotoFrame(const QImage& png) {
 }
 
 PhotoFrame LoadPhotoFrame(const QString& path) {
-    QImageReader reader(path);
-    return ReadPhotoFrame(reader.read());
+    return ReadPhotoFrame(ReadPictureFile(path));
 }
 
 void NineSliceCopy(const QImage& source, int c, int size, QImage& canvas) {

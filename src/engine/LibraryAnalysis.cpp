@@ -5,6 +5,7 @@
 #include "Crop.h"
 #include "JpegDecode.h"
 #include "LibraryIndex.h"
+#include "PictureFiles.h"
 #include "Resample.h"
 #include "Signature.h"
 #include "WorkerPump.h"
@@ -53,12 +54,14 @@ PictureResult analysePicture(const QString& path, const LibraryJob& job) {
 bool ScanInitialFolder(const QString& folder, LibraryTables& library, const EngineHooks& hooks) {
     hooks.emitStatus(hooks.t(139) + QStringLiteral("..."));
     const QDir dir(folder);
-    // Matching is case-blind, as on the systems the library folders come from; name order keeps
-    // the numbering stable from one scan to the next.
-    QStringList jpgs;
-    if (!folder.isEmpty())
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            if (name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) jpgs << name;
+    // Name order keeps the numbering stable from one scan to the next.
+    const PictureListing listing = ListJpegFiles(folder);
+    for (const QString& line : listing.renamed)
+        hooks.emitLog(line);
+    for (const auto& entry : listing.ignored)
+        if (HasJpegExtension(entry.name))
+            hooks.emitLog(QStringLiteral("%1 is left out (%2)").arg(entry.name, entry.reason));
+    const QStringList& jpgs = listing.names;
     const int found = int(jpgs.size());
     const int count = std::min(found, MaxPictures);
     for (int j = 1; j <= count; ++j)

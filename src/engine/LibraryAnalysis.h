@@ -21,8 +21,9 @@ struct LibraryJob {
     int threads = 0;                   // 0: every core
 };
 
-// Fills fileName and libraryCount from "*.jpg" files of the folder (any case), in name order, at
-// most MaxPictures. False, with the warning, when the folder holds none.
+// Fills fileName and libraryCount from the JPEG files of the folder (.jpg, .jpeg, .jpe in any
+// case; see ListJpegFiles), in name order, at most MaxPictures. False, with the warning, when the
+// folder holds none.
 bool ScanInitialFolder(const QString& folder, LibraryTables& library, const EngineHooks& hooks);
 
 // True when the library is ready: read from the index file, or scanned, analysed and written.

@@ -1,6 +1,6 @@
 #include "engine/SourcePicture.h"
 
-#include <QImageReader>
+#include "engine/PictureRead.h"
 
 namespace velmora {
 
@@ -21,19 +21,9 @@ QImage alphaAsGrey(const QImage& argb) {
 
 LoadedSource LoadSourcePicture(const QString& path) {
     LoadedSource result;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxSourcePixels) {
-        result.error = QStringLiteral("%1: the picture is too large (%2 x %3 pixels)")
-                           .arg(path)
-                           .arg(size.width())
-                           .arg(size.height());
-        return result;
-    }
-    QImage image = reader.read();
+    const QImage image = ReadPictureFile(path, &result.error, {}, MaxSourcePixels);
     if (image.isNull()) {
-        result.error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+        if (result.error.isEmpty()) result.error = QStringLiteral("%1: cannot be read").arg(path);
         return result;
     }
     result.hasAlpha = image.hasAlphaChannel();

@@ -14,7 +14,8 @@ struct LoadedSource {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Pictures above this many pixels are refused before decoding.
+// Pictures above this many pixels are refused as too large, before decoding where the header
+// tells the size.
 inline constexpr qint64 MaxSourcePixels = 100'000'000;
 
 LoadedSource LoadSourcePicture(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "JpegFileCheck.h"
 #include "SafeCopy.h"
+#include "engine/PictureFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,8 +129,10 @@ QString BoothIntake::chooseFile() {
     const QString& booth = settings_.boothFolder;
     boothWaiting_ = 0;
     if (booth.isEmpty() || !QFileInfo(booth).isDir() || sameFolder(booth, settings_.libraryFolder)) return {};
-    const QStringList names =
-        QDir(booth).entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const PictureListing listing = ListJpegFiles(booth);
+    for (const QString& line : listing.renamed + ignoredEntries_.fresh(listing))
+        log(line);
+    const QStringList& names = listing.names;
     for (auto it = held_.begin(); it != held_.end();)
         it = names.contains(it.key()) ? std::next(it) : held_.erase(it);
     for (auto it = failureLogged_.begin(); it != failureLogged_.end();)
@@ -202,7 +205,7 @@ void BoothIntake::tick() {
     if (elapsed < qint64(waitBar_) * 500) return;
 
     const QString name = QFileInfo(intakePicture_).fileName();
-    const JpegFileCheck c = CheckJpegFile(intakePicture_);
+    JpegFileCheck c = CheckJpegFile(intakePicture_);
     if (c.size < 0) {
         if (QFileInfo::exists(intakePicture_)) {
             log(QStringLiteral("%1 cannot be read (%2); tried again later").arg(name, c.reason));
@@ -212,6 +215,7 @@ void BoothIntake::tick() {
         return;
     }
     const bool changed = c.size != seenSize_ || c.modified != seenModified_;
+    if (!changed) ConfirmJpegByDecoding(c, intakePicture_);
     seenSize_ = c.size;
     seenModified_ = c.modified;
     if (!changed && c.complete) {

@@ -5,6 +5,7 @@
 // 200 ms wait timer), with an injected clock and file operations so every path runs in a test.
 
 #include "PictureQueue.h"
+#include "engine/PictureFiles.h"
 
 #include <QHash>
 #include <QSet>
@@ -146,6 +147,7 @@ private:
     QHash<QString, Held> held_;
     QSet<QString> failureLogged_;    // copy failures already logged
     QHash<QString, QString> copies_; // library name -> verified copy
+    IgnoredEntries ignoredEntries_;  // booth entries that are no picture, each logged once
 };
 
 } // namespace velmora

@@ -1,7 +1,13 @@
 #include "JpegFileCheck.h"
 
+#include "engine/ExifOrientation.h"
+#include "engine/JpegDecode.h"
+#include "engine/PictureFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <utility>
 
 namespace velmora {
 
@@ -52,6 +58,14 @@ void readHeader(QFile& file, JpegFileCheck& c) {
             c.reason = QStringLiteral("damaged JPEG header");
             return;
         }
+        if (marker == 0xE1 && c.orientation == 1 && length > 2) {
+            const qint64 next = file.pos() + length - 2;
+            const QByteArray app1 = file.read(length - 2);
+            c.orientation =
+                ExifOrientation(reinterpret_cast<const uchar*>(app1.constData()), size_t(app1.size()));
+            if (!file.seek(next) || file.pos() > c.size) break;
+            continue;
+        }
         if (isFrameMarker(marker)) {
             const QByteArray f = file.read(5);
             if (f.size() < 5) break;
@@ -63,6 +77,7 @@ void readHeader(QFile& file, JpegFileCheck& c) {
                 return;
             }
             c.header = true;
+            if (SwapsAxes(c.orientation)) std::swap(c.width, c.height);
             return;
         }
         if (!file.seek(file.pos() + length - 2) || file.pos() > c.size) break;
@@ -81,10 +96,56 @@ bool endsWithEndMarker(QFile& file, qint64 size) {
     return i >= 2 && uchar(bytes[i - 2]) == 0xFF && uchar(bytes[i - 1]) == 0xD9;
 }
 
+// Walks the segments and the scans' data to the end marker. Data after it (phones append
+// pictures and metadata there) does not make the file incomplete.
+bool hasEndMarkerAfterScans(QFile& file) {
+    if (!file.seek(0)) return false;
+    const QByteArray all = file.readAll();
+    const auto* b = reinterpret_cast<const uchar*>(all.constData());
+    const qsizetype n = all.size();
+    qsizetype i = 2; // after the start marker
+    bool inScan = false;
+    while (i + 1 < n) {
+        if (inScan) {
+            const void* ff = std::memchr(b + i, 0xFF, size_t(n - i));
+            if (!ff) return false;
+            i = static_cast<const uchar*>(ff) - b;
+            if (i + 1 >= n) return false;
+            const uchar m = b[i + 1];
+            if (m == 0x00 || m == 0xFF || (m >= 0xD0 && m <= 0xD7)) {
+                i += m == 0xFF ? 1 : 2; // stuffed byte, fill byte or restart marker
+                continue;
+            }
+            inScan = false;
+        }
+        if (b[i] != 0xFF) return false;
+        while (i + 1 < n && b[i + 1] == 0xFF) // fill bytes
+            ++i;
+        if (i + 1 >= n) return false;
+        const uchar marker = b[i + 1];
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n) return false;
+        const int length = (b[i + 2] << 8) | b[i + 3];
+        if (length < 2) return false;
+        i += 2 + length;
+        inScan = marker == 0xDA;
+    }
+    return false;
+}
+
 } // namespace
 
 JpegFileCheck CheckJpegFile(const QString& path) {
     JpegFileCheck c;
+    if (QFileInfo::exists(path) && !IsRegularFile(path)) {
+        c.damaged = true; // a FIFO would block the open below
+        c.reason = QStringLiteral("not a regular file");
+        return c;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         c.reason = file.errorString();
@@ -94,12 +155,24 @@ JpegFileCheck CheckJpegFile(const QString& path) {
     c.modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
     readHeader(file, c);
     if (!c.header) return c;
-    if (!endsWithEndMarker(file, c.size)) {
+    if (!endsWithEndMarker(file, c.size) && !hasEndMarkerAfterScans(file)) {
         c.reason = QStringLiteral("JPEG without its end (cut short)");
         return c;
     }
     c.complete = true;
     return c;
+}
+
+void ConfirmJpegByDecoding(JpegFileCheck& check, const QString& path) {
+    if (!check.header || check.complete || check.damaged) return;
+    QString error;
+    // The smallest scale is enough: cut-short data shows at any scale.
+    if (DecodeJpegAtLeast(path, 1, 1, &error).isNull()) {
+        check.reason = error;
+        return;
+    }
+    check.complete = true;
+    check.reason.clear();
 }
 
 } // namespace velmora

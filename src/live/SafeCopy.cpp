@@ -92,6 +92,13 @@ bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
 }
 
 bool MoveFileSafely(const QString& from, const QString& to, QString* error) {
+    // A link is taken as the file it points to: moving the link itself would leave a relative
+    // one dangling.
+    if (QFileInfo(from).isSymLink()) {
+        if (!SafeCopyFile(from, to, error)) return false;
+        QFile::remove(from);
+        return true;
+    }
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
     const int code = errno;

@@ -15,8 +15,9 @@ QString FreeFileName(const QString& folder, const QString& name);
 bool SafeCopyFile(const QString& from, const QString& to, QString* error);
 
 // Moves from to `to`, which must not exist yet: a rename within one file system (nothing is
-// copied, nothing can be half there), else SafeCopyFile and then the removal of from. True once
-// `to` is complete, even when from could not be removed afterwards.
+// copied, nothing can be half there), else SafeCopyFile and then the removal of from. A symbolic
+// link is copied as the file it points to, and the link removed. True once `to` is complete, even
+// when from could not be removed afterwards.
 bool MoveFileSafely(const QString& from, const QString& to, QString* error);
 
 // True when both files hold the same bytes; false, with a reason in *error, when they differ or

@@ -1,6 +1,6 @@
 #include "ui/CorrectionsPanel.h"
 
-#include "engine/JpegDecode.h"
+#include "engine/PictureRead.h"
 #include "engine/Resample.h"
 #include "ui/Labels.h"
 #include "ui/OperatorMessages.h"
@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPushButton>
 #include <QSlider>
 #include <cmath>
@@ -23,13 +22,8 @@ namespace {
 constexpr const char* Bars[] = {"BrightBar", "ContrastBar", "SaturationBar", "RedBar", "GreenBar", "BlueBar"};
 
 QImage ReadPicture(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
     // Only the sample's width is needed: a JPEG is decoded at the smallest scale still that wide.
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return DecodeJpegAtLeast(path, CorrectionsPanel::SampleWidth, 1);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return ReadPictureFile(path, nullptr, QSize(CorrectionsPanel::SampleWidth, 1));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
 #include <QSlider>
@@ -108,7 +107,7 @@ void FramesPanel::CreateNewMask() {
 void FramesPanel::MultiFrameClick() {
     const QString path = selectedPhotoFramePath();
     if (path.isEmpty()) return;
-    const QSize size = QImageReader(path).size();
+    const QSize size = photoFrame(path).picture.size(); // read once, through the checked reader
     if (size.isValid() && size.width() != size.height()) {
         messages::warning(window_, text(243, "This photo frame is not square.") + QLatin1Char('\n') +
                                        text(244, "Choose a square frame with a transparent inside."));

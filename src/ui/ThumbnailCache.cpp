@@ -1,6 +1,6 @@
 #include "ui/ThumbnailCache.h"
 
-#include "engine/JpegDecode.h"
+#include "engine/PictureRead.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,7 +18,7 @@ namespace velmora {
 namespace {
 
 // Part of every key, so thumbnails made by an older way of making them are not reused.
-constexpr const char* CacheVersion = "thumb-1";
+constexpr const char* CacheVersion = "thumb-2"; // 2: photos upright by their EXIF orientation
 constexpr int FfmpegTimeoutMs = 5000;
 
 QImage fitted(const QImage& picture) {
@@ -31,18 +31,7 @@ QImage fitted(const QImage& picture) {
 }
 
 QImage readPicture(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        QImage decoded = DecodeJpegAtLeast(path, ThumbnailCache::Size.width(), ThumbnailCache::Size.height());
-        if (!decoded.isNull()) return decoded;
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > 2 * ThumbnailCache::Size.width() ||
-                           full.height() > 2 * ThumbnailCache::Size.height()))
-        reader.setScaledSize(full.scaled(ThumbnailCache::Size * 2, Qt::KeepAspectRatio));
-    return reader.read();
+    return ReadPictureFile(path, nullptr, ThumbnailCache::Size);
 }
 
 QString ffmpegProgram() {

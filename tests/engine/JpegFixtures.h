@@ -45,4 +45,42 @@ inline QByteArray BombBytes(int width, int height) {
     return bytes;
 }
 
+// The JPEG with an EXIF segment after its start marker that holds only the orientation tag.
+inline QByteArray WithOrientation(const QByteArray& jpeg, int orientation, bool intelOrder = false) {
+    QByteArray tiff = intelOrder ? QByteArray("II*\0\x08\0\0\0", 8) : QByteArray("MM\0*\0\0\0\x08", 8);
+    auto u16 = [&](int v) {
+        const char hi = char(v >> 8), lo = char(v & 0xFF);
+        tiff += intelOrder ? QByteArray{} + lo + hi : QByteArray{} + hi + lo;
+    };
+    u16(1);           // one entry
+    u16(0x0112);      // orientation
+    u16(3);           // SHORT
+    if (intelOrder) { // count 1, 32 bits
+        u16(1);
+        u16(0);
+    } else {
+        u16(0);
+        u16(1);
+    }
+    u16(orientation);
+    u16(0);
+    tiff += QByteArray(4, '\0'); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// Where the test data of the repository lies.
+inline QString TestDataPath(const QString& name) {
+    return QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/") + name;
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace velmora::test

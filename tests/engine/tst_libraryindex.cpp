@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -29,6 +30,7 @@ private slots:
     void damagedIndexIsDeletedAndRebuilt();
     void badPicturesKeepZeroSignature();
     void emptyFolderWarns();
+    void everyJpegNameUprightNoSpecialFiles();
     void signatureCoversMiddleBandOfWideCells();
 };
 
@@ -289,6 +291,28 @@ void TestLibraryIndex::emptyFolderWarns() {
     QCOMPARE(rec.log, QStringList{"T164 (0 T96)"});
     QCOMPARE(rec.warnings, QStringList{"T106\nT107"});
     QVERIFY(!QFile::exists(job.indexPath));
+}
+
+void TestLibraryIndex::everyJpegNameUprightNoSpecialFiles() {
+    QTemporaryDir lib, data;
+    // Stored with a red top and a green bottom; orientation 6 shows the red half on the right.
+    QImage img(120, 90, QImage::Format_RGB888);
+    img.fill(QColor(0, 200, 0));
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 120; ++x)
+            img.setPixelColor(x, y, QColor(250, 0, 0));
+    QVERIFY(WriteBytes(lib.filePath("a.jpeg"), WithOrientation(JpegBytes(img), 6)));
+    QVERIFY(WriteBytes(lib.filePath("b.JPE"), JpegBytes(uniform(Qt::gray))));
+    QVERIFY(::mkfifo(QFile::encodeName(lib.filePath("c.jpg")).constData(), 0600) == 0);
+    Recorder rec;
+    LibraryJob job{lib.path(), LibraryIndexPath(data.path()), 48, 48, 1.0f, nullptr, 1};
+    auto tables = std::make_unique<LibraryTables>();
+    QVERIFY(AnalyseLibrary(job, *tables, rec.hooks()));
+    QCOMPARE(tables->libraryCount, 2);
+    QCOMPARE(rec.log.filter("c.jpg is left out (not a regular file)").size(), 1);
+    const Signature& s = tables->pictures[1].signature; // blocks column by column: 1 top left, 7 top right
+    QVERIFY2(s.green[0] > 150 && s.red[0] < 50, qPrintable(QString::number(s.red[0])));
+    QVERIFY2(s.red[6] > 200 && s.green[6] < 50, qPrintable(QString::number(s.red[6])));
 }
 
 void TestLibraryIndex::signatureCoversMiddleBandOfWideCells() {

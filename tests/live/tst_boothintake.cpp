@@ -1,11 +1,15 @@
 #include "IntakeFixture.h"
 #include "live/JpegFileCheck.h"
 
+#include <QFileInfo>
+#include <QMap>
 #include <QStorageInfo>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -31,6 +35,7 @@ private slots:
     void transfersNeverReplace();
     void jpegCheck_data();
     void jpegCheck();
+    void everyPictureNameTakenInSpecialFilesNever();
 };
 
 void TestBoothIntake::takesInAPictureAfterTheWait() {
@@ -116,6 +121,11 @@ void TestBoothIntake::incompletePictures_data() {
     QTest::newRow("complete") << full << QByteArray() << true << 1 << QString();
     QTest::newRow("padded after the end")
         << full + QByteArray(20, '\0') << QByteArray() << true << 1 << QString();
+    // Phones append a preview or their own records after the end marker.
+    QTest::newRow("data after the end marker")
+        << full + JpegOf(16, 16, qRgb(1, 2, 3)).mid(2) + "trailer" << QByteArray() << true << 1 << QString();
+    QTest::newRow("no end marker, decodes whole")
+        << full.chopped(2) << QByteArray() << true << 1 << QString();
     QTest::newRow("still growing, then complete")
         << full.left(full.size() / 2) << full << true << 3 << "not complete yet";
     // The size has to stay the same over one whole wait after the last change.
@@ -490,6 +500,8 @@ void TestBoothIntake::jpegCheck_data() {
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("damaged");
     QTest::newRow("complete") << full << true << true << false;
+    QTest::newRow("data after the end marker")
+        << full + QByteArray("\xFF\xD8\xFF\xE1 appended \xFF\x00 record", 23) << true << true << false;
     QTest::newRow("cut in the scan") << full.left(full.size() - 10) << true << false << false;
     QTest::newRow("cut in the header") << full.left(40) << false << false << false;
     QTest::newRow("one byte") << full.left(1) << false << false << false;
@@ -514,6 +526,44 @@ void TestBoothIntake::jpegCheck() {
     QCOMPARE(c.damaged, damaged);
     if (header) QCOMPARE(QSize(c.width, c.height), QSize(120, 80));
     QCOMPARE(CheckJpegFile(dir.filePath("missing.jpg")).size, qint64(-1));
+}
+
+void TestBoothIntake::everyPictureNameTakenInSpecialFilesNever() {
+    IntakeFixture f;
+    QMap<QString, QByteArray> expected; // in the library, once everything is taken in
+    for (const char* name : {"a.jpeg", "B.JPE", "c.Jpg"})
+        QVERIFY(WriteFile(f.inBooth(name), expected[name] = JpegOf(16, 16, qRgb(name[0], 9, 9))));
+    // A relative link: moved as a link, it would point nowhere from the library.
+    QVERIFY(QDir(f.booth()).mkdir("raw"));
+    QVERIFY(WriteFile(f.inBooth("raw/cam.jpg"), expected["link.jpg"] = JpegOf(16, 16, qRgb(7, 7, 7))));
+    QCOMPARE(::symlink("raw/cam.jpg", QFile::encodeName(f.inBooth("link.jpg")).constData()), 0);
+    // A name from a Latin-1 system.
+    {
+        expected["dé.jpg"] = JpegOf(16, 16, qRgb(8, 8, 8));
+        FILE* raw = std::fopen((QFile::encodeName(f.booth()) + "/d\xe9.jpg").constData(), "wb");
+        QVERIFY(raw);
+        std::fwrite(expected["dé.jpg"].constData(), 1, size_t(expected["dé.jpg"].size()), raw);
+        std::fclose(raw);
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(f.inBooth("pipe.jpg")).constData(), 0600), 0);
+    QVERIFY(WriteFile(f.inBooth("notes.txt"), "booth notes"));
+
+    for (int i = 0; i < 8; ++i) {
+        f.now += 2000;
+        f.pollAndWait();
+        f.intake.rearm();
+    }
+    QStringList inLibrary = QDir(f.library()).entryList(QDir::Files);
+    QCOMPARE(inLibrary.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(ReadFile(f.inLibrary(it.key())), it.value());
+        QVERIFY(!QFileInfo(f.inLibrary(it.key())).isSymLink());
+    }
+    QCOMPARE(ReadFile(f.inBooth("raw/cam.jpg")), expected["link.jpg"]); // the link's target stays
+    QCOMPARE(QDir(f.booth()).entryList(QDir::Files | QDir::System), QStringList({"notes.txt", "pipe.jpg"}));
+    QCOMPARE(f.logsMentioning("pipe.jpg is ignored (not a regular file)"), 1);
+    QCOMPARE(f.logsMentioning("notes.txt is ignored"), 1);
+    QCOMPARE(f.logsMentioning("it is renamed dé.jpg"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBoothIntake)

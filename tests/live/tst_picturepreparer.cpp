@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "engine/JpegFixtures.h"
 #include "live/PicturePreparer.h"
 
 #include <QTest>
@@ -64,6 +65,7 @@ class TestPicturePreparer : public QObject {
     Q_OBJECT
 private slots:
     void cutsAndSizesThePicture();
+    void turnsPhonePhotosUpright();
     void reducesWidePictures_data();
     void reducesWidePictures();
     void unreadablePicturesFailCleanly_data();
@@ -85,6 +87,22 @@ void TestPicturePreparer::cutsAndSizesThePicture() {
     QVERIFY(allNear(p.landing.copy(4, 0, 52, 60), qRgb(220, 20, 20), 24));
     QVERIFY(p.signature.meanRed > 180 && p.signature.meanGreen < 60);
     QVERIFY(!p.reducedSaved);
+}
+
+void TestPicturePreparer::turnsPhonePhotosUpright() {
+    // Stored on its side, with orientation 6 ("turn a quarter clockwise") in its EXIF segment.
+    const QImage stored = banded(300, 100).transformed(QTransform().rotate(-90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(stored.save(&buffer, "JPG", 95));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("phone.jpg");
+    QVERIFY(WriteFile(path, WithOrientation(bytes, 6)));
+    const PreparedPicture p = PreparePicture(path, params({60, 60}));
+    QVERIFY2(p.ok, qPrintable(p.error));
+    QCOMPARE(p.originalSize, QSize(300, 100));
+    QVERIFY(allNear(p.landing.copy(4, 0, 52, 60), qRgb(220, 20, 20), 24));
 }
 
 void TestPicturePreparer::reducesWidePictures_data() {
