@@ -180,6 +180,10 @@ bool TForm1::event(QEvent* e) {
         FormActivate();
         statusPanels_->refreshMemory();
     }
+    // Without a window manager (a kiosk's bare X server) the window may never be activated; its
+    // first showing then does the first activation's work, before any queued command.
+    if (e->type() == QEvent::Show && !flags_.activatedOnce)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
     return QMainWindow::event(e);
 }
 
