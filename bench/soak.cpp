@@ -232,11 +232,13 @@ int main(int argc, char** argv) {
             ++oddKinds[kind];
             if (kind == 1) bytes = CmykPhoto(n);
             if (kind == 2) bytes += QByteArray(3000, '\x5A'); // a phone's data after the end marker
-            if (kind == 3) name.replace(".jpg", n % 2 ? ".JPEG" : ".jpeg");
+            if (kind == 3) name.replace(".jpg", (n / 6) % 2 ? ".JPEG" : ".jpeg");
             if (kind == 4) bytes = ExifRotated(bytes);
             if (kind == 5) name = QByteArray("g\xe4st") + QByteArray::number(n) + ".jpg"; // Latin-1
             if (n % 5 == 0 && kind != 5) { // a library picture's name
-                name = QStringLiteral("lib%1.jpg").arg(1 + n % 30).toUtf8();
+                // Each clash names another library picture, so a booth file still waiting in a backlog
+                // is never overwritten by the next drop, as no booth would.
+                name = QStringLiteral("lib%1.jpg").arg(1 + (n / 5) % 30).toUtf8();
                 ++clashes;
             }
             intact.insert(QString::fromLatin1(name) + QString::number(n), Hash(bytes));
