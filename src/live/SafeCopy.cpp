@@ -1,5 +1,7 @@
 #include "SafeCopy.h"
 
+#include "platform/SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,25 +32,6 @@ QString SystemReason(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-namespace {
-
-// Every byte written or the reason it was not; a short write is retried, as the system allows.
-bool writeAll(int fd, const char* data, qint64 size, int* code) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *code = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
-
 bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -64,11 +47,10 @@ bool SafeCopyFile(const QString& from, const QString& to, QString* error) {
     // Written straight to the descriptor: a buffered write would hide the errno of a full disk.
     const int fd = out.handle();
     qint64 copied = 0;
-    int code = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && !in.atEnd()) return fail(in.errorString());
-        if (!writeAll(fd, chunk.constData(), chunk.size(), &code)) return fail(SystemReason(code));
+        if (!WriteAllBytes(fd, chunk.constData(), chunk.size())) return fail(SystemReason(errno));
         copied += chunk.size();
     }
     if (::fsync(fd) != 0) return fail(SystemReason(errno));

@@ -48,11 +48,11 @@ int openTemporary(const QString& target, QString* tempPath) {
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+} // namespace
+
+bool WriteAllBytes(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -61,13 +61,11 @@ bool writeAll(int fd, const QByteArray& bytes) {
             errno = EIO;
             return false;
         }
-        p += n;
-        left -= n;
+        data += n;
+        size -= n;
     }
     return true;
 }
-
-} // namespace
 
 QString WriteErrorReason(int errorNumber) {
     switch (errorNumber) {
@@ -101,7 +99,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     struct stat old {};
     if (::stat(QFile::encodeName(target).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    if (!writeAll(fd, bytes)) return abandon(errno);
+    if (!WriteAllBytes(fd, bytes.constData(), bytes.size())) return abandon(errno);
     // A full disk may only show when the data reaches it; file systems that cannot sync say so.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) return abandon(errno);
     if (::close(fd) != 0) {

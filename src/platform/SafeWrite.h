@@ -20,6 +20,9 @@ bool WritePictureSafely(const QString& path, const QImage& picture, const char* 
 // Whether the file could be replaced now: not a folder, and its folder takes a new file.
 bool CanReplaceFile(const QString& path, QString* error = nullptr);
 
+// Every byte to the descriptor, short writes and interruptions retried; false with errno set.
+bool WriteAllBytes(int fd, const char* data, qint64 size);
+
 // The operator's words for an errno value.
 QString WriteErrorReason(int errorNumber);
 

@@ -38,10 +38,13 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // Sets a file's modification time the given number of seconds before now.
+// Ages count from one whole second, so two files of the same age get the same time however slow
+// the run (under the sanitizers the calls lie milliseconds apart).
 inline bool Age(const QString& path, int seconds) {
+    static const qint64 base = QDateTime::currentSecsSinceEpoch();
     QFile f(path);
     return f.open(QIODevice::ReadWrite) &&
-           f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+           f.setFileTime(QDateTime::fromSecsSinceEpoch(base - seconds), QFileDevice::FileModificationTime);
 }
 
 inline QByteArray ReadFile(const QString& path) {
