@@ -4,7 +4,7 @@
 #include "ui/ImageListModel.h"
 #include "ui/SettingsBinder.h"
 #include "ui/panels/ColourSwatch.h"
-#include "ui/panels/TransitionNames.h"
+#include "media/transitions/TransitionNames.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "config/AppSettings.h"
 #include "ui/panels/PanelKit.h"
-#include "ui/panels/TransitionNames.h"
+#include "media/transitions/TransitionNames.h"
 
 #include <QComboBox>
 #include <QGridLayout>

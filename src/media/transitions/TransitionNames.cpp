@@ -1,4 +1,4 @@
-#include "ui/panels/TransitionNames.h"
+#include "media/transitions/TransitionNames.h"
 
 namespace velmora {
 

@@ -1,0 +1,43 @@
+#pragma once
+// Draws the frames of one of the 240 named transition effects, from a start frame to an end
+// frame at progress t in [0, 1]. Pure: no widget, no timer, so it runs in tests and benchmarks.
+
+#include "media/transitions/EffectDrawer.h"
+
+#include <QImage>
+#include <QString>
+
+namespace velmora {
+
+constexpr int TransitionEffectCount = 240;
+
+// The effect's name as the transition lists show it (effect n is list item n + 1).
+QString TransitionEffectName(int effect);
+
+class TransitionRenderer {
+public:
+    TransitionRenderer();
+    ~TransitionRenderer();
+
+    // A new transition: both pictures are brought to Format_RGB32 at from's size (to is scaled
+    // when its size differs). The seed fixes the pattern of the random effects.
+    void start(int effect, const QImage& from, const QImage& to, quint32 seed = 1);
+    // The frame at progress t (clamped to [0, 1]); the returned picture is reused by the next call.
+    const QImage& frame(double t);
+
+    int effect() const { return effect_; }
+    const QImage& startFrame() const { return from_; }
+    const QImage& endFrame() const { return to_; }
+
+private:
+    int effect_ = 0;
+    QImage from_;
+    QImage to_;
+    QImage out_;
+    std::unique_ptr<EffectDrawer> drawer_;
+};
+
+// One frame, for tests and the review command.
+QImage RenderTransitionFrame(int effect, const QImage& from, const QImage& to, double t, quint32 seed = 1);
+
+} // namespace velmora
