@@ -4,6 +4,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/Resample.h"
 #include "engine/SourcePicture.h"
+#include "media/CommercialKinds.h"
 #include "platform/Folders.h"
 #include "ui/AppState.h"
 #include "ui/ThumbnailLoader.h"
@@ -132,7 +133,7 @@ void SourceLists::SourcesInit(const FolderSet& folders, AppFlags& flags, RandomG
 
     makeCorrectionSample(sourcePath(flags.currentSourceIndex));
 
-    commercials_ = filesWithExtensions(folders.commercialsFolder, {"jpg", "bmp", "avi", "mpg", "wmv"});
+    commercials_ = filesWithExtensions(folders.commercialsFolder, CommercialExtensions());
     fill("MultiVideo", "VideoBox", commercials_, true);
     flags.commercialCount = int(commercials_.size());
     flags.currentCommercialIndex = commercials_.isEmpty() ? -1 : random.next(flags.commercialCount);

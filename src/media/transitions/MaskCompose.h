@@ -19,7 +19,8 @@ struct LumaMap {
 void ComposeLuma(const QImage& from, const QImage& to, const LumaMap& map, double t, QImage& out,
                  int soft = 0);
 
-// mask: Format_Grayscale8 of the same size; 0 shows from, 255 shows to, between mixes.
+// mask: Format_Grayscale8 or Format_Alpha8 (one byte per pixel, QPainter draws on Alpha8) of the same size; 0
+// shows from, 255 shows to, between mixes.
 void ComposeMask(const QImage& from, const QImage& to, const QImage& mask, QImage& out);
 
 // The whole frame mixed: weight 0 is from, 256 is to.
