@@ -15,8 +15,10 @@ constexpr float Never = std::numeric_limits<float>::max();
 constexpr float Pi = std::numbers::pi_v<float>;
 
 // Fills the map from a field over the pixel centres, stretched so the first pixel turns at t = 0
-// and the last at t = 1 whatever the field's own range.
-template <class Field> LumaMap build(QSize size, Field field) {
+// and the last at t = 1 whatever the field's own range. evenPace reorders the values by rank, so
+// the end frame covers a share t of the frame at t: fronts that merge (a union of two shreds)
+// would otherwise cover most of it by halfway.
+template <class Field> LumaMap build(QSize size, Field field, bool evenPace = false) {
     LumaMap map;
     map.width = std::max(size.width(), 0);
     map.height = std::max(size.height(), 0);
@@ -39,6 +41,15 @@ template <class Field> LumaMap build(QSize size, Field field) {
     const float scale = hi > lo ? 65535.0f / (hi - lo) : 0.0f;
     for (i = 0; i < count; ++i)
         map.values[i] = std::uint16_t(std::lround((raw[i] - lo) * scale));
+    if (evenPace && count > 0) {
+        std::vector<std::uint64_t> below(65537, 0); // pixels with a smaller value
+        for (const auto value : map.values)
+            ++below[value + 1u];
+        for (std::size_t k = 1; k < below.size(); ++k)
+            below[k] += below[k - 1];
+        for (auto& value : map.values)
+            value = std::uint16_t(below[value] * 65535 / count);
+    }
     return map;
 }
 
@@ -169,52 +180,55 @@ LumaMap ShredMap(QSize size, Shred kind, std::uint32_t seed) {
     const auto rowLag = randomValues(std::size_t(size.height() / strip + 1), random);
     const auto columnLag = randomValues(std::size_t(size.width() / strip + 1), random);
     constexpr float lag = 0.35f;
-    return build(size, [&](float u, float v, int x, int y) {
-        // Rows move sideways, columns up and down; each strip has its own lag.
-        const auto row = [&](float d) { return (1 - lag) * d + lag * rowLag[std::size_t(y / strip)]; };
-        const auto col = [&](float d) { return (1 - lag) * d + lag * columnLag[std::size_t(x / strip)]; };
-        const float horizon = std::abs(2 * v - 1);
-        const float vcentre = std::abs(2 * u - 1);
-        switch (kind) {
-        case Shred::Left:
-            return row(u);
-        case Shred::Right:
-            return row(1 - u);
-        case Shred::Top:
-            return col(v);
-        case Shred::Bottom:
-            return col(1 - v);
-        case Shred::TopLeft:
-            return std::min(col(v), row(u));
-        case Shred::TopRight:
-            return std::min(col(v), row(1 - u));
-        case Shred::BottomLeft:
-            return std::min(col(1 - v), row(u));
-        case Shred::BottomRight:
-            return std::min(col(1 - v), row(1 - u));
-        case Shred::HorizonLeft:
-            return std::min(col(horizon), row(u));
-        case Shred::HorizonRight:
-            return std::min(col(horizon), row(1 - u));
-        case Shred::TopVCentre:
-            return std::min(col(v), row(vcentre));
-        case Shred::BottomVCentre:
-            return std::min(col(1 - v), row(vcentre));
-        case Shred::FromCentre:
-            return std::max(row(vcentre), col(horizon));
-        case Shred::ToCentre:
-            return std::min(row(1 - vcentre), col(1 - horizon));
-        case Shred::InHorizon:
-            return col(1 - horizon);
-        case Shred::InVCentre:
-            return row(1 - vcentre);
-        case Shred::OutHorizon:
-            return col(horizon);
-        case Shred::OutVCentre:
-            return row(vcentre);
-        }
-        return u;
-    });
+    return build(
+        size,
+        [&](float u, float v, int x, int y) {
+            // Rows move sideways, columns up and down; each strip has its own lag.
+            const auto row = [&](float d) { return (1 - lag) * d + lag * rowLag[std::size_t(y / strip)]; };
+            const auto col = [&](float d) { return (1 - lag) * d + lag * columnLag[std::size_t(x / strip)]; };
+            const float horizon = std::abs(2 * v - 1);
+            const float vcentre = std::abs(2 * u - 1);
+            switch (kind) {
+            case Shred::Left:
+                return row(u);
+            case Shred::Right:
+                return row(1 - u);
+            case Shred::Top:
+                return col(v);
+            case Shred::Bottom:
+                return col(1 - v);
+            case Shred::TopLeft:
+                return std::min(col(v), row(u));
+            case Shred::TopRight:
+                return std::min(col(v), row(1 - u));
+            case Shred::BottomLeft:
+                return std::min(col(1 - v), row(u));
+            case Shred::BottomRight:
+                return std::min(col(1 - v), row(1 - u));
+            case Shred::HorizonLeft:
+                return std::min(col(horizon), row(u));
+            case Shred::HorizonRight:
+                return std::min(col(horizon), row(1 - u));
+            case Shred::TopVCentre:
+                return std::min(col(v), row(vcentre));
+            case Shred::BottomVCentre:
+                return std::min(col(1 - v), row(vcentre));
+            case Shred::FromCentre:
+                return std::max(row(vcentre), col(horizon));
+            case Shred::ToCentre:
+                return std::min(row(1 - vcentre), col(1 - horizon));
+            case Shred::InHorizon:
+                return col(1 - horizon);
+            case Shred::InVCentre:
+                return row(1 - vcentre);
+            case Shred::OutHorizon:
+                return col(horizon);
+            case Shred::OutVCentre:
+                return row(vcentre);
+            }
+            return u;
+        },
+        kind >= Shred::TopLeft && kind <= Shred::ToCentre);
 }
 
 LumaMap CircleMap(QSize size, bool inward) {

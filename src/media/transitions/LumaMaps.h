@@ -29,7 +29,8 @@ LumaMap CurvedCornerMap(QSize size, Corner corner);
 // Bars across the direction of travel; kind chooses the order of the even and odd bars.
 enum class BarOrder { Comb, ThenBack, Opposite };
 LumaMap BarsMap(QSize size, Side from, BarOrder order);
-// Thin strips with a random lag each. Shred kinds name the edges the end frame comes from.
+// Thin strips with a random lag each. Shred kinds name the edges the end frame comes from; those
+// from TopLeft to ToCentre join two fronts.
 enum class Shred {
     Left,
     Right,
