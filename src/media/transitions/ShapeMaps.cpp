@@ -135,8 +135,9 @@ LumaMap ScatteredShapesMap(QSize size, Outline outline, quint32 seed) {
             const float a = (unit(rng) * 2 - 1) * tilt;
             const float x = (i + 0.2f + 0.6f * unit(rng)) * cw;
             const float y = (j + 0.2f + 0.6f * unit(rng)) * ch;
-            // A shape reaches about its cell's size a third of the way after it appears.
-            seats.push_back({x, y, std::cos(a), std::sin(a), 0.7f * unit(rng), 0.3f / (0.5f * ch)});
+            // A shape reaches about its cell's size a fifth of the way after it appears, so most of them
+            // are seen whole before they merge.
+            seats.push_back({x, y, std::cos(a), std::sin(a), 0.8f * unit(rng), 0.2f / (0.5f * ch)});
         }
     return SampledMap(size, 2,
                       [&](float x, float y) { return nearestSeat(g, seats, cols, rows, cw, ch, x, y); });
