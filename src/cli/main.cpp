@@ -2,6 +2,7 @@
 
 #include "cli/DemoData.h"
 #include "cli/RenderCommand.h"
+#include "cli/TransitionsCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ struct Command {
 const Command Commands[] = {
     {"demo", "DIR", runDemo},
     {"render", velmora::RenderArguments, velmora::RunRenderCommand},
+    {"transitions", velmora::TransitionsArguments, velmora::RunTransitionsCommand},
 };
 
 void printUsage(QTextStream& s) {
