@@ -1,5 +1,6 @@
 // velmora-cli: headless commands. Each sub-command is one row of the table below.
 
+#include "cli/CinemaCommand.h"
 #include "cli/DemoData.h"
 #include "cli/RenderCommand.h"
 #include "cli/TransitionsCommand.h"
@@ -50,6 +51,7 @@ const Command Commands[] = {
     {"demo", "DIR", runDemo},
     {"render", velmora::RenderArguments, velmora::RunRenderCommand},
     {"transitions", velmora::TransitionsArguments, velmora::RunTransitionsCommand},
+    {"cinema", velmora::CinemaArguments, velmora::RunCinemaCommand},
 };
 
 void printUsage(QTextStream& s) {
