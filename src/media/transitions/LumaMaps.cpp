@@ -40,7 +40,7 @@ template <class Field> LumaMap build(QSize size, Field field, bool evenPace = fa
     map.values.resize(count);
     const float scale = hi > lo ? 65535.0f / (hi - lo) : 0.0f;
     for (i = 0; i < count; ++i)
-        map.values[i] = std::uint16_t((raw[i] - lo) * scale + 0.5f);
+        map.values[i] = std::uint16_t(std::min((raw[i] - lo) * scale + 0.5f, 65535.0f));
     if (evenPace && count > 0) {
         std::vector<std::uint64_t> below(65537, 0); // pixels with a smaller value
         for (const auto value : map.values)
