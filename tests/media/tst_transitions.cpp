@@ -39,6 +39,7 @@ private slots:
     void numbersOutsideTheListCrossFade_data();
     void numbersOutsideTheListCrossFade();
     void missingPicturesStandForBlack();
+    void progressOutsideTheRangeIsClamped();
 };
 
 void TransitionsTest::everyEffectStartsAndEndsExactly_data() {
@@ -210,6 +211,15 @@ void TransitionsTest::missingPicturesStandForBlack() {
     renderer.start(5, solid(size, Start), solid(QSize(7, 5), End));
     QCOMPARE(renderer.frame(1.0).size(), size);
     QCOMPARE(renderer.frame(1.0).pixel(39, 29), End);
+}
+
+void TransitionsTest::progressOutsideTheRangeIsClamped() {
+    const QSize size(40, 30);
+    TransitionRenderer renderer;
+    renderer.start(117, solid(size, Start), solid(size, End));
+    QCOMPARE(renderer.frame(-0.5).pixel(20, 15), Start);
+    QCOMPARE(renderer.frame(std::nan("")).pixel(20, 15), Start);
+    QCOMPARE(renderer.frame(7.0).pixel(0, 0), End);
 }
 
 QTEST_MAIN(TransitionsTest)
