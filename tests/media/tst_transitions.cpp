@@ -28,6 +28,7 @@ class TransitionsTest : public QObject {
 private slots:
     void everyEffectStartsAndEndsExactly_data();
     void everyEffectStartsAndEndsExactly();
+    void tinyFramesStayExact();
     void edgesRunTheNamedWay_data();
     void edgesRunTheNamedWay();
     void fadesGoThroughBlackAtTheirOwnTime_data();
@@ -38,6 +39,7 @@ private slots:
     void numbersOutsideTheListCrossFade_data();
     void numbersOutsideTheListCrossFade();
     void missingPicturesStandForBlack();
+    void progressOutsideTheRangeIsClamped();
 };
 
 void TransitionsTest::everyEffectStartsAndEndsExactly_data() {
@@ -68,6 +70,22 @@ void TransitionsTest::everyEffectStartsAndEndsExactly() {
     second.start(effect, from, to, 7);
     second.frame(0.0);
     QCOMPARE(second.frame(0.5), middle);
+}
+
+void TransitionsTest::tinyFramesStayExact() {
+    // Strips, cells and maps must not run past a frame narrower than one of them.
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(5, 1)}) {
+        const QImage from = testing::noise(size, 3);
+        const QImage to = testing::noise(size, 4);
+        for (int effect = 1; effect <= TransitionEffectCount; ++effect) {
+            TransitionRenderer renderer;
+            renderer.start(effect, from, to, 9);
+            const QByteArray what = QByteArray::number(effect) + ' ' + TransitionEffectName(effect).toUtf8();
+            QVERIFY2(renderer.frame(0.0) == from, what);
+            renderer.frame(0.5);
+            QVERIFY2(renderer.frame(1.0) == to, what);
+        }
+    }
 }
 
 void TransitionsTest::edgesRunTheNamedWay_data() {
@@ -193,6 +211,15 @@ void TransitionsTest::missingPicturesStandForBlack() {
     renderer.start(5, solid(size, Start), solid(QSize(7, 5), End));
     QCOMPARE(renderer.frame(1.0).size(), size);
     QCOMPARE(renderer.frame(1.0).pixel(39, 29), End);
+}
+
+void TransitionsTest::progressOutsideTheRangeIsClamped() {
+    const QSize size(40, 30);
+    TransitionRenderer renderer;
+    renderer.start(117, solid(size, Start), solid(size, End));
+    QCOMPARE(renderer.frame(-0.5).pixel(20, 15), Start);
+    QCOMPARE(renderer.frame(std::nan("")).pixel(20, 15), Start);
+    QCOMPARE(renderer.frame(7.0).pixel(0, 0), End);
 }
 
 QTEST_MAIN(TransitionsTest)

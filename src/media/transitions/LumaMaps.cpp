@@ -40,7 +40,7 @@ template <class Field> LumaMap build(QSize size, Field field, bool evenPace = fa
     map.values.resize(count);
     const float scale = hi > lo ? 65535.0f / (hi - lo) : 0.0f;
     for (i = 0; i < count; ++i)
-        map.values[i] = std::uint16_t(std::lround((raw[i] - lo) * scale));
+        map.values[i] = std::uint16_t(std::min((raw[i] - lo) * scale + 0.5f, 65535.0f));
     if (evenPace && count > 0) {
         std::vector<std::uint64_t> below(65537, 0); // pixels with a smaller value
         for (const auto value : map.values)
@@ -92,9 +92,26 @@ std::vector<float> randomValues(std::size_t n, std::mt19937& random) {
     return r;
 }
 
+// std::atan2 over two million pixels stalls the start of a sweep by tens of milliseconds; this one
+// is within 1e-5 rad, finer than a map's step.
+inline float atan2Fast(float y, float x) {
+    const float ax = std::abs(x);
+    const float ay = std::abs(y);
+    const float big = std::max(ax, ay);
+    if (big == 0) return 0;
+    const float z = std::min(ax, ay) / big;
+    const float z2 = z * z;
+    float a = z * (0.99997726f +
+                   z2 * (-0.33262347f +
+                         z2 * (0.19354346f + z2 * (-0.11643287f + z2 * (0.05265332f + z2 * -0.01172120f)))));
+    if (ay > ax) a = Pi / 2 - a;
+    if (x < 0) a = Pi - a;
+    return y < 0 ? -a : a;
+}
+
 // Angle on screen, growing clockwise (y points down), 0 pointing up, in [0, 2 pi).
 inline float clockAngle(float dx, float dy) {
-    float a = std::atan2(dy, dx) + Pi / 2;
+    float a = atan2Fast(dy, dx) + Pi / 2;
     return a < 0 ? a + 2 * Pi : a;
 }
 
@@ -269,7 +286,7 @@ LumaMap DiagonalMap(QSize size, Corner corner) {
 
 LumaMap DiagonalSweepMap(QSize size, bool clockwise) {
     // Turns about a top corner from the top edge down to the side, passing the diagonal halfway.
-    return build(size, [=](float u, float v, int, int) { return std::atan2(v, clockwise ? u : 1 - u); });
+    return build(size, [=](float u, float v, int, int) { return atan2Fast(v, clockwise ? u : 1 - u); });
 }
 
 LumaMap HalfSweepMap(QSize size, bool clockwise) {
@@ -277,7 +294,7 @@ LumaMap HalfSweepMap(QSize size, bool clockwise) {
     const float cy = float(size.height()) / 2;
     // A line through the centre, starting level, turns half a circle.
     return build(size, [=](float, float, int x, int y) {
-        float a = std::atan2(float(y) + 0.5f - cy, float(x) + 0.5f - cx);
+        float a = atan2Fast(float(y) + 0.5f - cy, float(x) + 0.5f - cx);
         if (!clockwise) a = -a;
         return std::fmod(a + 2 * Pi, Pi);
     });

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <list>
+#include <mutex>
 
 namespace velmora {
 
@@ -19,15 +21,51 @@ void copyFrame(const QImage& src, QImage& out) {
 
 class LumaEffect : public EffectDrawer {
 public:
-    LumaEffect(LumaMap map, int soft) : map_(std::move(map)), soft_(soft) {}
+    LumaEffect(std::shared_ptr<const LumaMap> map, int soft) : map_(std::move(map)), soft_(soft) {}
     void draw(const QImage& from, const QImage& to, double t, QImage& out) override {
-        ComposeLuma(from, to, map_, t, out, soft_);
+        ComposeLuma(from, to, *map_, t, out, soft_);
     }
 
 private:
-    LumaMap map_;
+    std::shared_ptr<const LumaMap> map_;
     int soft_;
 };
+
+// A full-size map takes a few frames' time to make, and a show uses the same few effects over and
+// over; the last ones made are kept (a few megabytes each).
+class MapCache {
+public:
+    std::shared_ptr<const LumaMap> get(int row, QSize size, quint32 seed,
+                                       const std::function<LumaMap()>& make) {
+        std::lock_guard lock(mutex_);
+        const auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return e.row == row && e.size == size && e.seed == seed;
+        });
+        if (hit != entries_.end()) {
+            entries_.splice(entries_.begin(), entries_, hit);
+            return entries_.front().map;
+        }
+        entries_.push_front({row, size, seed, std::make_shared<const LumaMap>(make())});
+        if (entries_.size() > Capacity) entries_.pop_back();
+        return entries_.front().map;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 6;
+    struct Entry {
+        int row;
+        QSize size;
+        quint32 seed;
+        std::shared_ptr<const LumaMap> map;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+MapCache& mapCache() {
+    static MapCache cache;
+    return cache;
+}
 
 class CrossFadeEffect : public EffectDrawer {
 public:
@@ -59,17 +97,23 @@ private:
 
 using Factory = std::function<std::unique_ptr<EffectDrawer>(QSize, quint32)>;
 
-Factory luma(std::function<LumaMap(QSize, quint32)> make, double soft = 0) {
-    return [make = std::move(make), soft](QSize size, quint32 seed) -> std::unique_ptr<EffectDrawer> {
-        return std::make_unique<LumaEffect>(make(size, seed), int(std::lround(soft * 65536)));
+// usesSeed: whether the map depends on the seed, so unseeded maps are shared between transitions.
+Factory luma(std::function<LumaMap(QSize, quint32)> make, bool usesSeed, double soft = 0) {
+    static int rows = 0;
+    const int row = ++rows;
+    return [make = std::move(make), usesSeed, soft, row](QSize size,
+                                                         quint32 seed) -> std::unique_ptr<EffectDrawer> {
+        if (!usesSeed) seed = 0;
+        auto map = mapCache().get(row, size, seed, [&] { return make(size, seed); });
+        return std::make_unique<LumaEffect>(std::move(map), int(std::lround(soft * 65536)));
     };
 }
 
 template <class F> Factory map(F f) {
-    return luma([f](QSize size, quint32) { return f(size); });
+    return luma([f](QSize size, quint32) { return f(size); }, false);
 }
 template <class F> Factory seeded(F f) {
-    return luma([f](QSize size, quint32 seed) { return f(size, seed); });
+    return luma([f](QSize size, quint32 seed) { return f(size, seed); }, true);
 }
 
 Factory fade(double dark) {
@@ -89,7 +133,7 @@ const std::vector<Row>& table() {
         return map([=](QSize z) { return LinearMap(z, s, stepped); });
     };
     const auto soft = [](S s) {
-        return luma([=](QSize z, quint32) { return LinearMap(z, s, false); }, 0.12);
+        return luma([=](QSize z, quint32) { return LinearMap(z, s, false); }, false, 0.12);
     };
     const auto corner = [](C c) { return map([=](QSize z) { return CornerBoxMap(z, c); }); };
     const auto split = [](bool h, bool out) { return map([=](QSize z) { return SplitMap(z, h, out); }); };

@@ -64,7 +64,7 @@ void TransitionRenderer::start(int effect, const QImage& from, const QImage& to,
 
 const QImage& TransitionRenderer::frame(double t) {
     if (!drawer_ || from_.isNull()) return out_;
-    t = std::clamp(t, 0.0, 1.0);
+    t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0); // 0 / 0 from a zero duration
     drawer_->draw(from_, to_, t, out_);
     return out_;
 }
