@@ -74,6 +74,11 @@ float nearestSeat(const Gauge& g, const std::vector<Seat>& seats, int cols, int 
     return best;
 }
 
+// Many seats cost nine gauge lookups a sample; a coarser grid on big frames keeps the start short.
+int seatStep(QSize size) {
+    return size.height() > 720 ? 3 : 2;
+}
+
 int rowsFor(QSize size, int rows) {
     return std::clamp(rows, 1, std::max(size.height(), 1));
 }
@@ -115,7 +120,7 @@ LumaMap ShapeGridMap(QSize size, Outline outline) {
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i)
             seats.push_back({(i + 0.5f) * cw, (j + 0.5f) * ch, 1, 0, 0, 2.0f / ch});
-    return SampledMap(size, 2,
+    return SampledMap(size, seatStep(size),
                       [&](float x, float y) { return nearestSeat(g, seats, cols, rows, cw, ch, x, y); });
 }
 
@@ -139,7 +144,7 @@ LumaMap ScatteredShapesMap(QSize size, Outline outline, quint32 seed) {
             // are seen whole before they merge.
             seats.push_back({x, y, std::cos(a), std::sin(a), 0.8f * unit(rng), 0.2f / (0.5f * ch)});
         }
-    return SampledMap(size, 2,
+    return SampledMap(size, seatStep(size),
                       [&](float x, float y) { return nearestSeat(g, seats, cols, rows, cw, ch, x, y); });
 }
 
