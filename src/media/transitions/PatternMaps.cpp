@@ -130,7 +130,7 @@ LumaMap ArrowMap(QSize size, Edge from) {
     const bool across = from == Edge::Left || from == Edge::Right;
     // The arrowhead's sides run back at this slope from its point on the centre line.
     constexpr float slope = 0.6f;
-    return SampledMap(size, 1, [=](float x, float y) {
+    return SampledMap(size, 2, [=](float x, float y) {
         if (across) {
             const float run = from == Edge::Left ? x : w - 1 - x;
             return run + slope * std::fabs(y - (h - 1) / 2);
@@ -145,7 +145,7 @@ LumaMap BowTieMap(QSize size, bool horizontal) {
     const float hh = std::max(size.height() - 1, 1) / 2.0f;
     // Wedges start at the middles of two opposite edges and meet point to point in the centre
     // half way through.
-    return SampledMap(size, 1, [=](float x, float y) {
+    return SampledMap(size, 2, [=](float x, float y) {
         const float u = std::fabs(x - hw) / hw;
         const float v = std::fabs(y - hh) / hh;
         return horizontal ? (1 - u) + v : (1 - v) + u;
@@ -158,7 +158,7 @@ LumaMap ZigzagMap(QSize size, bool horizon, bool outwards) {
     const float along = horizon ? w : h;
     const float period = std::max(along / 8, 2.0f);
     const float teeth = period / 2;
-    return SampledMap(size, 1, [=](float x, float y) {
+    return SampledMap(size, 2, [=](float x, float y) {
         const float pos = horizon ? x : y;
         const float off = horizon ? std::fabs(y - (h - 1) / 2) : std::fabs(x - (w - 1) / 2);
         const float half = (horizon ? h - 1 : w - 1) / 2;

@@ -36,19 +36,27 @@ inline LumaMap SampledMap(QSize size, int step, Field field, double power = 1.0,
         v = float(reversed ? 1.0 - u : u) * 65535.0f;
     }
     LumaMap map{w, h, std::vector<std::uint16_t>(std::size_t(w) * std::size_t(h))};
+    // Column indexes and weights once, then each row is one blend of two sample rows and one
+    // pass along it: no division per pixel.
     const float inv = 1.0f / float(step);
+    std::vector<int> column(static_cast<std::size_t>(w));
+    std::vector<float> weight(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        column[std::size_t(x)] = x / step;
+        weight[std::size_t(x)] = float(x % step) * inv;
+    }
+    std::vector<float> row(static_cast<std::size_t>(nx));
     for (int y = 0; y < h; ++y) {
-        const int j = y / step;
         const float fy = float(y % step) * inv;
-        const float* r0 = s.data() + std::size_t(j) * nx;
+        const float* r0 = s.data() + std::size_t(y / step) * nx;
         const float* r1 = r0 + nx;
+        for (int i = 0; i < nx; ++i)
+            row[std::size_t(i)] = r0[i] + (r1[i] - r0[i]) * fy;
         std::uint16_t* out = map.values.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            const int i = x / step;
-            const float fx = float(x % step) * inv;
-            const float top = r0[i] + (r0[i + 1] - r0[i]) * fx;
-            const float bottom = r1[i] + (r1[i + 1] - r1[i]) * fx;
-            out[x] = std::uint16_t(std::clamp(top + (bottom - top) * fy + 0.5f, 0.0f, 65535.0f));
+            const float* r = row.data() + column[std::size_t(x)];
+            out[x] =
+                std::uint16_t(int(std::min(r[0] + (r[1] - r[0]) * weight[std::size_t(x)] + 0.5f, 65535.0f)));
         }
     }
     return map;

@@ -56,15 +56,16 @@ struct Seat {
     float growth;   // gauge units per unit of progress
 };
 
-// The smallest value over the seats of the cells around (x, y).
+// The smallest value over the seats within two cells of (x, y): a star's points reach well beyond
+// its neighbours before its hollows have closed, and a nearer ring would cut them off straight.
 template <class Gauge>
 float nearestSeat(const Gauge& g, const std::vector<Seat>& seats, int cols, int rows, float cw, float ch,
                   float x, float y) {
     const int ci = std::clamp(int(x / cw), 0, cols - 1);
     const int cj = std::clamp(int(y / ch), 0, rows - 1);
     float best = 1e30f;
-    for (int j = std::max(cj - 1, 0); j <= std::min(cj + 1, rows - 1); ++j)
-        for (int i = std::max(ci - 1, 0); i <= std::min(ci + 1, cols - 1); ++i) {
+    for (int j = std::max(cj - 2, 0); j <= std::min(cj + 2, rows - 1); ++j)
+        for (int i = std::max(ci - 2, 0); i <= std::min(ci + 2, cols - 1); ++i) {
             const Seat& s = seats[std::size_t(j) * cols + i];
             const float dx = x - s.x;
             const float dy = y - s.y;
@@ -72,6 +73,11 @@ float nearestSeat(const Gauge& g, const std::vector<Seat>& seats, int cols, int 
             best = std::min(best, v);
         }
     return best;
+}
+
+// Many seats cost 25 gauge lookups a sample; a coarser grid on big frames keeps the start short.
+int seatStep(QSize size) {
+    return size.height() > 720 ? 3 : 2;
 }
 
 int rowsFor(QSize size, int rows) {
@@ -115,7 +121,7 @@ LumaMap ShapeGridMap(QSize size, Outline outline) {
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i)
             seats.push_back({(i + 0.5f) * cw, (j + 0.5f) * ch, 1, 0, 0, 2.0f / ch});
-    return SampledMap(size, 2,
+    return SampledMap(size, seatStep(size),
                       [&](float x, float y) { return nearestSeat(g, seats, cols, rows, cw, ch, x, y); });
 }
 
@@ -139,7 +145,7 @@ LumaMap ScatteredShapesMap(QSize size, Outline outline, quint32 seed) {
             // are seen whole before they merge.
             seats.push_back({x, y, std::cos(a), std::sin(a), 0.8f * unit(rng), 0.2f / (0.5f * ch)});
         }
-    return SampledMap(size, 2,
+    return SampledMap(size, seatStep(size),
                       [&](float x, float y) { return nearestSeat(g, seats, cols, rows, cw, ch, x, y); });
 }
 
