@@ -4,6 +4,7 @@
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
 #include "platform/SafeWrite.h"
+#include "ui/Commercials.h"
 #include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
@@ -120,7 +121,8 @@ void TForm1::buildWindow() {
     new SourcesPanel(this);
     new CorrectionsPanel(this);
     new FramesPanel(this);
-    new LiveController(this); // after the panels whose corrections, frame and lists it reads
+    auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
+    new Commercials(this, live);
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
