@@ -105,6 +105,13 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
     }
 
     AVStream* stream = input->format_->streams[input->videoIndex_];
+    input->videoBaseNum_ = stream->time_base.num;
+    input->videoBaseDen_ = stream->time_base.den;
+    if (input->audio_) {
+        const AVRational base = input->format_->streams[input->audioIndex_]->time_base;
+        input->audioBaseNum_ = base.num;
+        input->audioBaseDen_ = base.den;
+    }
     if (stream->start_time != AV_NOPTS_VALUE)
         input->origin_ = av_rescale_q(stream->start_time, stream->time_base, Units);
     else if (input->format_->start_time != AV_NOPTS_VALUE)
@@ -118,9 +125,18 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
     return input;
 }
 
-qint64 MediaInput::toUnits(int stream, int64_t timestamp) const {
-    if (timestamp == AV_NOPTS_VALUE || stream < 0 || stream >= int(format_->nb_streams)) return 0;
-    return av_rescale_q(timestamp, format_->streams[stream]->time_base, Units) - origin_;
+qint64 MediaInput::videoUnits(int64_t timestamp) const {
+    if (timestamp == AV_NOPTS_VALUE) return 0;
+    return av_rescale_q(timestamp, AVRational{videoBaseNum_, videoBaseDen_}, Units) - origin_;
+}
+
+qint64 MediaInput::audioUnits(int64_t timestamp) const {
+    if (timestamp == AV_NOPTS_VALUE) return 0;
+    return av_rescale_q(timestamp, AVRational{audioBaseNum_, audioBaseDen_}, Units) - origin_;
+}
+
+qint64 MediaInput::videoSpan(int64_t length) const {
+    return av_rescale_q(length, AVRational{videoBaseNum_, videoBaseDen_}, Units);
 }
 
 bool MediaInput::seek(qint64 position) {

@@ -48,8 +48,12 @@ public:
 
     qint64 duration() const { return duration_; }           // 0 when unknown
     qint64 frameDuration() const { return frameDuration_; } // a guess from the frame rate
-    // A packet or frame time of stream index in 100 ns from the first frame; start when unknown.
-    qint64 toUnits(int stream, int64_t timestamp) const;
+    // A frame time of the video or sound stream in 100 ns from the first frame; 0 when unknown.
+    // Safe on any thread: the demuxer may grow its stream table while reading.
+    qint64 videoUnits(int64_t timestamp) const;
+    qint64 audioUnits(int64_t timestamp) const;
+    // A length in the video stream's time base, in 100 ns.
+    qint64 videoSpan(int64_t length) const;
     // Seeks the container so that the next packets start at or before position.
     bool seek(qint64 position);
 
@@ -62,7 +66,9 @@ private:
     int audioIndex_ = -1;
     qint64 duration_ = 0;
     qint64 frameDuration_ = 400'000;
-    int64_t origin_ = 0; // the first frame's time in AV_TIME_BASE units
+    qint64 origin_ = 0; // the first frame's time
+    int videoBaseNum_ = 1, videoBaseDen_ = 1;
+    int audioBaseNum_ = 1, audioBaseDen_ = 1;
 };
 
 // Decoded frames to RGB32 pictures of the frame's size, one conversion per frame.

@@ -242,8 +242,6 @@ void VideoPlayer::State::demuxLoop(Session* s) {
 
 void VideoPlayer::State::videoLoop(Session* s) {
     AVCodecContext* decoder = input->video();
-    const int stream = input->videoStream();
-    const AVRational timeBase = input->format()->streams[stream]->time_base;
     FramePtr frame = NewFrame();
     FrameConverter converter;
     int current = -1;
@@ -269,10 +267,9 @@ void VideoPlayer::State::videoLoop(Session* s) {
         if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) ++errors;
         while ((result = avcodec_receive_frame(decoder, frame.get())) >= 0) {
             decodedAny = true;
-            const qint64 pts = input->toUnits(stream, frame->best_effort_timestamp);
-            const qint64 length = frame->pkt_duration > 0
-                                      ? av_rescale_q(frame->pkt_duration, timeBase, AVRational{1, 10'000'000})
-                                      : input->frameDuration();
+            const qint64 pts = input->videoUnits(frame->best_effort_timestamp);
+            const qint64 length =
+                frame->pkt_duration > 0 ? input->videoSpan(frame->pkt_duration) : input->frameDuration();
             const bool wanted = pts + length > skipBefore;
             QImage image = wanted ? converter.convert(frame.get()) : QImage();
             av_frame_unref(frame.get());
@@ -297,7 +294,6 @@ void VideoPlayer::State::videoLoop(Session* s) {
 
 void VideoPlayer::State::soundLoop(Session* s) {
     AVCodecContext* decoder = input->audio();
-    const int stream = input->audioStream();
     const SoundFormat& out = audio->format();
     SoundConverter converter(decoder, out.rate, out.channels, SoundConverter::Sample(out.sampleKind));
     FramePtr frame = NewFrame();
@@ -314,7 +310,7 @@ void VideoPlayer::State::soundLoop(Session* s) {
         AVPacket* packet = item->second.packet.get();
         avcodec_send_packet(decoder, packet);
         while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
-            const qint64 pts = input->toUnits(stream, frame->best_effort_timestamp);
+            const qint64 pts = input->audioUnits(frame->best_effort_timestamp);
             QByteArray samples = converter.valid() ? converter.convert(frame.get()) : QByteArray();
             av_frame_unref(frame.get());
             if (samples.isEmpty() || pts < skipBefore) continue;
@@ -368,8 +364,7 @@ void VideoPlayer::State::presentLoop(Session* s) {
             ended = true;
             lock.unlock();
             s->frames.drop(itemSerial);
-            const qint64 length = input->duration();
-            position = std::max(length, frame.end);
+            position = input->duration() > 0 ? input->duration() : frame.end;
             post(Complete);
             continue;
         }
