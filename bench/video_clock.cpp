@@ -1,8 +1,8 @@
 // The video player's frame clock: a 1920 x 1080, 25 fps video made by the ffmpeg program plays into
 // a 1920 x 1080 window (offscreen) that paints each frame fitted to it. Prints, for the frames
 // painted, the interval between successive frames and each frame's lateness against its
-// presentation time (p50, p99, max), and the p99 interval as a ratio to the source's 40 ms and to
-// the p99 of a plain 40 ms QTimer measured in the same run, painting the same way.
+// presentation time counted from the first frame shown (p50, p99, max), and the p99 interval as a ratio to
+// the source's 40 ms and to the p99 of a plain 40 ms QTimer measured in the same run, painting the same way.
 // Usage: bench_video_clock [seconds=10] [video file]
 
 #include "media/VideoPlayer.h"
@@ -139,13 +139,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::vector<double> shown, late;
-        double start = 0;
+        double start = 0, firstPts = 0;
         QObject::connect(&player, &VideoPlayer::newFrame, [&] {
             view.frame = player.currentFrame();
             view.repaint(); // painted now, as the commercial viewer does on each frame
             const double now = clock.nsecsElapsed() / 1e6;
+            if (shown.empty()) firstPts = player.position() / 1e4;
             shown.push_back(now);
-            late.push_back(now - start - player.position() / 1e4);
+            // Against the first frame's showing: the start-up delay is reported on its own.
+            late.push_back(now - shown.front() - (player.position() / 1e4 - firstPts));
         });
         bool done = false;
         QObject::connect(&player, &VideoPlayer::eventPending, [&] {
@@ -162,8 +164,11 @@ int main(int argc, char** argv) {
         const Spread interval = SpreadOf(Intervals(shown)), lateness = SpreadOf(late);
         Print("video frame interval", interval);
         Print("video frame lateness", lateness);
-        std::printf("frames shown %zu of %.0f; played in %.0f ms for %.0f ms of video\n", shown.size(),
-                    length / FrameMs, shown.empty() ? 0.0 : shown.back() - start, length);
+        std::printf(
+            "frames shown %zu of %.0f; first frame %.0f ms after run; played in %.0f ms for %.0f ms of "
+            "video\n",
+            shown.size(), length / FrameMs, shown.empty() ? 0.0 : shown.front() - start,
+            shown.empty() ? 0.0 : shown.back() - start, length);
         std::printf("p99 interval / 40 ms = %.2f;  p99 interval / QTimer p99 = %.2f\n",
                     interval.p99 / FrameMs, timer.p99 > 0 ? interval.p99 / timer.p99 : 0.0);
     }

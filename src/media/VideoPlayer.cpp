@@ -84,6 +84,7 @@ struct VideoPlayer::State {
     qint64 dropBefore = 0; // frames ending before this (after a seek) are not shown
     bool showNext = false; // announce the next frame even while paused
     bool ended = false;
+    bool shownInSerial = false; // a frame since the last start or seek
     qint64 basePts = 0;
     Clock::time_point baseTime;
 
@@ -152,6 +153,7 @@ void VideoPlayer::State::startWorkers(qint64 from, bool showFirst) {
         basePts = from;
         baseTime = Clock::now();
         showNext = showFirst;
+        shownInSerial = false;
         ended = false;
     }
     session = std::make_unique<Session>();
@@ -267,7 +269,10 @@ void VideoPlayer::State::videoLoop(Session* s) {
         if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) ++errors;
         while ((result = avcodec_receive_frame(decoder, frame.get())) >= 0) {
             decodedAny = true;
-            const qint64 pts = input->videoUnits(frame->best_effort_timestamp);
+            // The frame a decoder keeps back till the end may come without a time: it follows the last.
+            const qint64 pts = frame->best_effort_timestamp == AV_NOPTS_VALUE
+                                   ? lastEnd
+                                   : input->videoUnits(frame->best_effort_timestamp);
             const qint64 length =
                 frame->pkt_duration > 0 ? input->videoSpan(frame->pkt_duration) : input->frameDuration();
             const bool wanted = pts + length > skipBefore;
@@ -341,6 +346,7 @@ void VideoPlayer::State::presentLoop(Session* s) {
         }
         if (showNext && !frame.last) {
             showNext = false;
+            shownInSerial = true;
             lock.unlock();
             present(frame);
             s->frames.drop(itemSerial);
@@ -351,6 +357,13 @@ void VideoPlayer::State::presentLoop(Session* s) {
             continue;
         }
         const Clock::time_point now = Clock::now();
+        // The clock starts with the first picture, however long decoding it took; and without sound
+        // to keep pace with, a clock the decoder cannot follow waits for it rather than skipping.
+        const auto behind = now - (baseTime + FromUnits(frame.pts - basePts));
+        if (!frame.last && (!shownInSerial || (!withSound && behind > std::chrono::milliseconds(100)))) {
+            basePts = frame.pts;
+            baseTime = now;
+        }
         const Clock::time_point due = baseTime + FromUnits(frame.pts - basePts);
         if (now < due) {
             controlChanged.wait_until(lock, due);
@@ -364,10 +377,12 @@ void VideoPlayer::State::presentLoop(Session* s) {
             ended = true;
             lock.unlock();
             s->frames.drop(itemSerial);
-            position = input->duration() > 0 ? input->duration() : frame.end;
+            // The end is the duration, unless the container under-reported it.
+            position = std::max(input->duration(), position.load());
             post(Complete);
             continue;
         }
+        shownInSerial = true;
         lock.unlock();
         // A frame more than its own length late is skipped when a later one is waiting already.
         const bool late = now - due > FromUnits(frame.end - frame.pts) && s->frames.size() > 1;
@@ -485,6 +500,11 @@ void VideoPlayer::setPosition(qint64 units) {
     int next;
     {
         std::lock_guard lock(d.control);
+        // Still at that position with nothing shown (just connected): what is queued is right.
+        if (!d.shownInSerial && !d.seekPending && units == d.dropBefore) {
+            d.showNext = !d.playing;
+            return;
+        }
         next = ++d.serial;
         d.seekPending = true;
         d.seekTarget = units;
@@ -492,6 +512,7 @@ void VideoPlayer::setPosition(qint64 units) {
         d.basePts = units;
         d.baseTime = Clock::now();
         d.showNext = !d.playing;
+        d.shownInSerial = false;
         d.ended = false;
     }
     Session* s = d.session.get();

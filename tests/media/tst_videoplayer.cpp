@@ -50,6 +50,13 @@ struct Watch {
     QList<int> events;
 };
 
+QString inMs(const QList<qint64>& positions) {
+    QStringList ms;
+    for (qint64 p : positions)
+        ms << QString::number(p / 10'000);
+    return ms.join(' ');
+}
+
 } // namespace
 
 class TestVideoPlayer : public QObject {
@@ -142,7 +149,8 @@ private slots:
 
         QVERIFY(!watch.events.contains(VideoPlayer::ErrorAbort));
         QVERIFY2(watch.frames >= (whole ? ClipFrames / 2 : 5), qPrintable(QString::number(watch.frames)));
-        QVERIFY(std::is_sorted(watch.positions.begin(), watch.positions.end()));
+        QVERIFY2(std::is_sorted(watch.positions.begin(), watch.positions.end()),
+                 qPrintable(inMs(watch.positions)));
         QVERIFY(watch.positions.last() > watch.positions.first());
         if (whole) QVERIFY2(elapsed >= ClipSeconds * 1000 * 0.8, qPrintable(QString::number(elapsed)));
         QVERIFY(player.position() >= watch.positions.last());
