@@ -497,7 +497,6 @@ void VideoPlayer::setPosition(qint64 units) {
         d.startWorkers(units, true);
         return;
     }
-    int next;
     {
         std::lock_guard lock(d.control);
         // Still at that position with nothing shown (just connected): what is queued is right.
@@ -505,7 +504,7 @@ void VideoPlayer::setPosition(qint64 units) {
             d.showNext = !d.playing;
             return;
         }
-        next = ++d.serial;
+        const int next = ++d.serial;
         d.seekPending = true;
         d.seekTarget = units;
         d.dropBefore = units;
@@ -514,12 +513,13 @@ void VideoPlayer::setPosition(qint64 units) {
         d.showNext = !d.playing;
         d.shownInSerial = false;
         d.ended = false;
+        // Flushed before the demuxer can see the seek, or its first packets after it would go too.
+        Session* s = d.session.get();
+        s->videoPackets.flush(next);
+        s->soundPackets.flush(next);
+        s->frames.flush(next);
+        s->sound.flush(next);
     }
-    Session* s = d.session.get();
-    s->videoPackets.flush(next);
-    s->soundPackets.flush(next);
-    s->frames.flush(next);
-    s->sound.flush(next);
     d.controlChanged.notify_all();
 }
 
