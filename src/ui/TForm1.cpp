@@ -16,6 +16,7 @@
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
+#include "ui/PreviewPlayer.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
@@ -118,7 +119,7 @@ void TForm1::buildWindow() {
     // Subsystems: each wires itself to the window's signals and named controls.
     new ViewerWindowControl(this);
     new WindowCommands(this);
-    new SourcesPanel(this);
+    new PreviewPlayer(this, new SourcesPanel(this));
     new CorrectionsPanel(this);
     new FramesPanel(this);
     auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
