@@ -1,5 +1,6 @@
 #include "ui/ComViewer.h"
 
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -32,13 +33,23 @@ void ComViewer::setBackground(const QColor& colour) {
 }
 
 void ComViewer::setPicture(const QImage& picture) {
-    picture_ =
-        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.hasAlphaChannel()) {
+        // Transparent parts show the background, not whatever colour they happen to hold.
+        picture_ = QImage(picture.size(), QImage::Format_RGB32);
+        picture_.fill(background_);
+        QPainter p(&picture_);
+        p.drawImage(0, 0, picture);
+    } else {
+        picture_ = picture.format() == QImage::Format_RGB32 ? picture
+                                                            : picture.convertToFormat(QImage::Format_RGB32);
+    }
     update();
 }
 
 bool ComViewer::loadPicture(const QString& path) {
-    QImage loaded(path);
+    QImageReader reader(path);
+    reader.setAutoTransform(true); // a photo taken on its side is shown upright
+    const QImage loaded = reader.read();
     setPicture(loaded);
     return !loaded.isNull();
 }

@@ -52,6 +52,19 @@ private slots:
         QCOMPARE(At(v.viewFrame(), 200, 150), qRgb(0, 0, 255) & 0xffffff);
     }
 
+    void transparentPartsShowTheBackground() {
+        ComViewer v;
+        v.resize(100, 100);
+        v.setBackground(Qt::green);
+        QImage logo(10, 10, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        logo.setPixelColor(5, 5, Qt::red);
+        v.setPicture(logo);
+        const QImage frame = v.viewFrame();
+        QCOMPARE(At(frame, 5, 5), qRgb(0, 255, 0) & 0xffffff);
+        QCOMPARE(At(frame, 55, 55), qRgb(255, 0, 0) & 0xffffff);
+    }
+
     void transitionEndsOnItsEndFrame_data() {
         QTest::addColumn<int>("effect");
         QTest::newRow("none") << 0;
