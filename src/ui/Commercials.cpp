@@ -160,6 +160,8 @@ void Commercials::ComViewerTransitionStop() {
     v->setFilter(ComViewer::Filter::None);
     v->freePicture();
     handBack();
+    // As after a video: the panel would otherwise name the still through the live cycles after it.
+    w_->statusPanels()->setMode(w_->texts().text(133));
     advanceCommercial();
     w_->statusPanels()->setStatus(QLatin1Char(' ') + fileName());
     w_->EventLogAppend(w_->texts().text(124) + QStringLiteral(": ") + fileName());

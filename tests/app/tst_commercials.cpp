@@ -217,6 +217,7 @@ private slots:
         QVERIFY(s.waitForIdle());
         QVERIFY(!s.viewer()->isVisible());
         QCOMPARE(s.status(), QStringLiteral(" ad.jpg"));
+        QCOMPARE(s.mode(), s.text(133));
         QCOMPARE(s.logged(s.text(124) + QStringLiteral(": ad.jpg")), 1);
         QVERIFY(pictMax >= 55); // tenths of a second, up to the display time
         QCOMPARE(s.gauge("PictProg")->value(), 0);
