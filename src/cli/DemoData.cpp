@@ -2,6 +2,7 @@
 
 #include "cli/DemoPictures.h"
 #include "cli/DemoTiles.h"
+#include "cli/DemoVideo.h"
 #include "config/IniFile.h"
 
 #include <QDir>
@@ -73,8 +74,12 @@ bool validOptions(const DemoOptions& o, QString* error) {
         fail(error, QStringLiteral("tile count must be 1 to 5000, not %1").arg(o.tileCount));
         return false;
     }
-    if (!fits(o.tileSize) || !fits(o.sourceSize) || !fits(o.commercialSize)) {
+    if (!fits(o.tileSize) || !fits(o.sourceSize) || !fits(o.commercialSize) || !fits(o.videoSize)) {
         fail(error, QStringLiteral("picture sizes must be 16 to 8000 pixels a side"));
+        return false;
+    }
+    if (o.videoSeconds < 1 || o.videoSeconds > 600) {
+        fail(error, QStringLiteral("the video must last 1 to 600 seconds, not %1").arg(o.videoSeconds));
         return false;
     }
     return true;
@@ -135,7 +140,7 @@ QString DemoTileName(int index) {
     return QStringLiteral("Tile_%1.jpg").arg(index + 1, 4, 10, QLatin1Char('0'));
 }
 
-bool MakeDemoData(const QString& dir, const DemoOptions& options, QString* error) {
+bool MakeDemoData(const QString& dir, const DemoOptions& options, QString* error, QString* note) {
     if (dir.trimmed().isEmpty()) {
         fail(error, QStringLiteral("no demo folder given"));
         return false;
@@ -171,6 +176,9 @@ bool MakeDemoData(const QString& dir, const DemoOptions& options, QString* error
     };
     for (const auto& p : pictures)
         if (!writeImageOnce(p.path, p.render, p.format, p.quality, error)) return false;
+
+    MakeDemoVideo(commercials + QStringLiteral("Showreel.mp4"), options.videoSize, options.videoSeconds,
+                  note);
 
     if (!makeTiles(root + QStringLiteral("/Library"), options, error)) return false;
     return writeSettings(root, error);

@@ -14,6 +14,8 @@ struct DemoOptions {
     QSize sourceSize{1600, 1200};
     QSize commercialSize{1280, 720};
     int jpegQuality = 88;
+    QSize videoSize{1280, 720}; // the video commercial, made by the ffmpeg program
+    int videoSeconds = 6;
     bool parallel = true; // same files either way
 };
 
@@ -24,7 +26,9 @@ QString DemoTileName(int index); // index from 0
 
 // Fills dir (created if needed). Files already in place are kept, so an interrupted run is
 // completed by the next one; the settings file is written last and, once there, means the demo
-// is complete and nothing is touched. False with a one-line message on failure.
-bool MakeDemoData(const QString& dir, const DemoOptions& options = {}, QString* error = nullptr);
+// is complete and nothing is touched. False with a one-line message on failure. A video commercial
+// that cannot be made (no ffmpeg program) is left out, with the reason in note.
+bool MakeDemoData(const QString& dir, const DemoOptions& options = {}, QString* error = nullptr,
+                  QString* note = nullptr);
 
 } // namespace velmora

@@ -32,11 +32,12 @@ int runDemo(const QStringList& args) {
     }
     const QString dir = QDir::cleanPath(QDir(args.first()).absolutePath());
     const bool complete = QFileInfo::exists(velmora::DemoSettingsFile(dir));
-    QString error;
-    if (!velmora::MakeDemoData(dir, {}, &error)) {
+    QString error, note;
+    if (!velmora::MakeDemoData(dir, {}, &error, &note)) {
         err() << "velmora-cli demo: " << error << "\n";
         return 1;
     }
+    if (!note.isEmpty()) err() << "velmora-cli demo: " << note << "\n";
     out() << (complete ? "Demo data already complete in " : "Demo data written to ") << dir << "\n";
     return 0;
 }

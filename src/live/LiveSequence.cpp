@@ -68,11 +68,28 @@ void LiveSequence::setAlpha(int alpha) {
 
 void LiveSequence::setRunning(bool running) {
     running_ = running;
-    if (running) PhotoTrigger();
+    // During a commercial the cycle starts when it hands back.
+    if (running && !commercial_) PhotoTrigger();
 }
 
 void LiveSequence::restartInterlude() {
     interludeStart_ = clock_();
+    if (!commercial_) com_->start();
+}
+
+void LiveSequence::commercialStarting() {
+    commercial_ = true;
+    show_->stop();
+    com_->stop();
+}
+
+void LiveSequence::commercialEnded() {
+    if (!commercial_) return;
+    commercial_ = false;
+    phaseStart_ = clock_();
+    interludeStart_ = phaseStart_;
+    interludeDue_ = false;
+    PhotoTrigger();
     com_->start();
 }
 
@@ -98,6 +115,7 @@ void LiveSequence::reset() {
     alpha_ = -1;
     setAlpha(0);
     running_ = false;
+    commercial_ = false;
     cycleBusy_ = false;
     interludeDue_ = false;
 }

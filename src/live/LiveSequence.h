@@ -75,6 +75,14 @@ public:
     void dropCycle();
     // "Reset dynamics": every phase timer off, no cycle busy, nothing due.
     void reset();
+    // A commercial takes the screen at the end of a pause: no still show, no countdown, no cycle
+    // until it hands back.
+    void commercialStarting();
+    // The commercial has ended: both clocks restart, nothing is due, and the next cycle begins.
+    void commercialEnded();
+    bool inCommercial() const { return commercial_; }
+    // Milliseconds since the phase in progress (or the commercial) began.
+    qint64 phaseElapsed() const { return elapsed(); }
     void setInterludeDue() { interludeDue_ = true; }
     void clearInterludeDue() { interludeDue_ = false; }
     // Something took the pause's place (the cinema): the pause starts again from its beginning.
@@ -149,6 +157,7 @@ private:
     bool cycleBusy_ = false;
     bool reverseFlying_ = false;
     bool running_ = false;
+    bool commercial_ = false;
     bool booth_ = false;
     CycleKind kind_ = CycleKind::FlyIn;
     int frameCounter_ = 0;

@@ -55,6 +55,10 @@ public:
     // The current frame resampled into target, at target's size; false when there is none yet.
     bool copyFrame(QImage& target) const;
 
+    // The text of the event-log line when sound is wanted but there is no audio device (the
+    // operator's language); said once per player.
+    static void setNoAudioText(const QString& text);
+
     // The frame with the given index (counted from 0) of a file, or the last one when the file is
     // shorter; a null picture, with error, when the file holds no decodable frame.
     static QImage loadFrame(const QString& path, int index, QString* error = nullptr);

@@ -116,6 +116,7 @@ LiveController::LiveController(TForm1* window)
         if (sequence_->running() && !sequence_->cycleBusy() && !sequence_->anyPhaseTimerActive())
             sequence_->AutoStartNewMosaic();
     };
+    h.showCommercial = [this] { emit commercialDue(); };
     sequence_ = new LiveSequence(std::move(h), {}, this);
 
     IntakeHooks ih;
@@ -159,7 +160,7 @@ LiveController::LiveController(TForm1* window)
     connect(w_, &TForm1::interludeRestarted, this, [this] {
         sequence_->restartInterlude();
         refreshIntakeSettings();
-        intake_->start();
+        if (!sequence_->inCommercial()) intake_->start(); // the commercial's end starts the poll
         rebuildCursor_ = 0;
     });
     connect(w_, &TForm1::newMosaicStarting, sequence_, &LiveSequence::newMosaicStarting);

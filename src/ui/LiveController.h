@@ -52,6 +52,10 @@ public:
     // Booth photos still to be shown: those in the booth folder and those queued, not yet shown.
     int photosWaiting() const;
 
+signals:
+    // The pause has ended with the interlude due and a commercial to show.
+    void commercialDue();
+
 private:
     Prepared prepare(CycleKind kind);
     Prepared PhotoFlyIn();

@@ -1,6 +1,7 @@
 #include "ui/MosaViewer.h"
 
 #include "engine/Composition.h"
+#include "ui/ComViewer.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,9 +33,7 @@ MosaViewer::MosaViewer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setMinimumSize(320, 240);
 
-    comViewer_ = new QWidget(this);
-    comViewer_->setObjectName(QStringLiteral("ComViewer"));
-    comViewer_->setAutoFillBackground(true);
+    comViewer_ = new ComViewer(this);
     comViewer_->hide();
     setBackground(background_);
 }
@@ -72,9 +71,7 @@ void MosaViewer::drawIntoPicture(const QImage& tile, QPoint at) {
 
 void MosaViewer::setBackground(const QColor& colour) {
     background_ = colour;
-    QPalette palette = comViewer_->palette();
-    palette.setColor(QPalette::Window, colour);
-    comViewer_->setPalette(palette);
+    comViewer_->setBackground(colour);
     update();
 }
 

@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class ComViewer;
+
 class MosaViewer : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +46,7 @@ public:
     QImage composed() const;
 
     // The commercials view: lies over the viewer, filling it; hidden while no commercial runs.
-    QWidget* comViewer() const { return comViewer_; }
+    ComViewer* comViewer() const { return comViewer_; }
 
 signals:
     void framePainted();
@@ -69,7 +71,7 @@ private:
     FitScaler scaler_;
     QImage scaled_; // picture_ at pictureRect().size()
     bool scaledStale_ = true;
-    QWidget* comViewer_ = nullptr;
+    ComViewer* comViewer_ = nullptr;
 };
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 #include "ui/SourcesPanel.h"
 
 #include "live/LibraryQueueNames.h"
+#include "media/CommercialKinds.h"
+#include "media/VideoPlayer.h"
 #include "ui/ImageListModel.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PlayerControls.h"
@@ -140,9 +142,9 @@ void SourcesPanel::SourceBoxClick(QListWidget* box, int row) {
     const QImage picture = lists_->thumbnail(commercials ? "MultiVideo" : "MultiSource", row);
     if (auto* preview = window_->findChild<PicturePreview*>(QStringLiteral("Previewer")))
         preview->setPicture(picture);
-    // Only an AVI in lower case plays in the preview.
-    const bool avi = commercials && QFileInfo(box->item(row)->text()).suffix() == QLatin1String("avi");
-    if (auto* player = qobject_cast<QWidget*>(playerImg_)) player->setVisible(avi);
+    // Every video the commercials list takes plays in the preview, whatever the case of its name.
+    const bool video = commercials && CommercialKindOf(box->item(row)->text()) == CommercialKind::Video;
+    if (auto* player = qobject_cast<QWidget*>(playerImg_)) player->setVisible(video);
 }
 
 void SourcesPanel::SourceBoxDoubleClick(int row) {
@@ -156,7 +158,7 @@ void SourcesPanel::SourceBoxDoubleClick(int row) {
 void SourcesPanel::VideoBoxDoubleClick(int row) {
     QListWidget* box = list("VideoBox");
     if (!box || row < 0 || row >= box->count()) return;
-    if (QFileInfo(box->item(row)->text()).suffix() != QLatin1String("avi")) return;
+    if (CommercialKindOf(box->item(row)->text()) != CommercialKind::Video) return;
     if (player_ == Player::Playing) emit previewStop();
     auto* mute = window_->findChild<QCheckBox*>(QStringLiteral("CBMute"));
     emit previewOpen(lists_->commercialPath(row), mute && mute->isChecked());
@@ -184,6 +186,12 @@ void SourcesPanel::StopVideo() {
     if (player_ == Player::Closed) return;
     emit previewStop();
     player_ = Player::Stopped;
+}
+
+void SourcesPanel::PreviewerDShowEvent(int code) {
+    if (code != VideoPlayer::Complete) return;
+    PauseVideo();
+    showPlayerPicture(0);
 }
 
 void SourcesPanel::PlayerImgMouseDown(int x, int y) {

@@ -34,6 +34,8 @@ public:
     void PlayVideo();
     void PauseVideo();
     void StopVideo();
+    // An event code of the preview player: at the end it pauses and shows the idle controls.
+    void PreviewerDShowEvent(int code);
     void PlayerImgMouseDown(int x, int y);
     void PlayerImgMouseMove(int x, int y);
     Player player() const { return player_; }

@@ -5,6 +5,7 @@
 #include "engine/SourcePicture.h"
 #include "platform/SafeWrite.h"
 #include "ui/CinemaController.h"
+#include "ui/Commercials.h"
 #include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
@@ -16,6 +17,7 @@
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
+#include "ui/PreviewPlayer.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
@@ -118,10 +120,11 @@ void TForm1::buildWindow() {
     // Subsystems: each wires itself to the window's signals and named controls.
     new ViewerWindowControl(this);
     new WindowCommands(this);
-    new SourcesPanel(this);
+    new PreviewPlayer(this, new SourcesPanel(this));
     new CorrectionsPanel(this);
     new FramesPanel(this);
-    new LiveController(this);   // after the panels whose corrections, frame and lists it reads
+    auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
+    new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for
     layout_->fitToScreen();
 

@@ -277,17 +277,24 @@ private slots:
         // An unreadable video shows the film icon, as the thumbnail list holds it.
         QCOMPARE(w.findChild<PicturePreview*>(QStringLiteral("Previewer"))->picture().size(),
                  ThumbnailCache::Size);
+        // A video named in capitals is a video too; a still has no player.
         panel->SourceBoxClick(videos, loud);
+        QVERIFY(!player->isHidden());
+        panel->SourceBoxClick(
+            videos, videos->row(videos->findItems(QStringLiteral("still.jpg"), Qt::MatchExactly).first()));
         QVERIFY(player->isHidden());
         panel->SourceBoxClick(listOf(w, "SourceBox"), 0);
         QVERIFY(player->isHidden());
 
         QSignalSpy opened(panel, &SourcesPanel::previewOpen);
-        panel->VideoBoxDoubleClick(loud);
+        panel->VideoBoxDoubleClick(
+            videos->row(videos->findItems(QStringLiteral("still.jpg"), Qt::MatchExactly).first()));
         QCOMPARE(opened.count(), 0);
-        panel->VideoBoxDoubleClick(clip);
+        panel->VideoBoxDoubleClick(loud);
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(opened.first().first().toString(), f.path(QStringLiteral("commercials/clip.avi")));
+        panel->VideoBoxDoubleClick(clip);
+        QCOMPARE(opened.count(), 2);
+        QCOMPARE(opened.last().first().toString(), f.path(QStringLiteral("commercials/clip.avi")));
         QCOMPARE(panel->player(), SourcesPanel::Player::Playing);
 
         auto* start = w.findChild<QPushButton*>(QStringLiteral("StartBtn"));
@@ -302,6 +309,33 @@ private slots:
         QCOMPARE(w.flags().currentSourceIndex, 2);
         QVERIFY(!start->isEnabled());
         QCOMPARE(w.flags().sourcePicturePath, f.path(QStringLiteral("sources/c.bmp")));
+    }
+
+    void previewPlaysAVideoToItsEnd() {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty()) QSKIP("no ffmpeg program");
+        Folder f;
+        standardFolder(f);
+        QProcess make;
+        make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=0.6", "-c:v",
+                            "mpeg4", "-y", f.path(QStringLiteral("commercials/AD.MP4"))});
+        QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
+        TForm1 w(f.data());
+        SourcesPanel* panel = panelOf(w);
+        auto* videos = listOf(w, "VideoBox");
+        auto* preview = w.findChild<PicturePreview*>(QStringLiteral("Previewer"));
+        panel->VideoBoxDoubleClick(
+            videos->row(videos->findItems(QStringLiteral("AD.MP4"), Qt::MatchExactly).first()));
+        QCOMPARE(panel->player(), SourcesPanel::Player::Playing);
+        // The end pauses the player and shows the idle controls; the last frame stays, fitted to the view.
+        QTRY_COMPARE_WITH_TIMEOUT(panel->player(), SourcesPanel::Player::Paused, 15000);
+        QCOMPARE(panel->playerPicture(), 0);
+        const QImage shown = preview->picture();
+        QVERIFY(shown.width() <= preview->width() && shown.height() <= preview->height());
+        QVERIFY(qAbs(shown.width() * 3 - shown.height() * 4) <= 6); // 4:3 kept
+        const QColor centre = shown.pixelColor(shown.rect().center());
+        QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
+        emit w.stopVideoRequested(); // the preview's workers end with the window
     }
 
     void videoThumbnailIsItsFirstFrame() {

@@ -1,3 +1,5 @@
+#include "TestPictures.h"
+#include "ui/ComViewer.h"
 #include "ui/EventLog.h"
 #include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
@@ -12,8 +14,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
-#include "TestPictures.h"
-
 #include <QTest>
 
 using namespace velmora;

@@ -1,6 +1,7 @@
 #include "cli/DemoData.h"
 #include "cli/DemoTiles.h"
 #include "config/IniFile.h"
+#include "media/VideoPlayer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -28,6 +30,8 @@ DemoOptions smallOptions() {
     o.tileSize = QSize(96, 72);
     o.sourceSize = QSize(400, 300);
     o.commercialSize = QSize(320, 180);
+    o.videoSize = QSize(160, 90);
+    o.videoSeconds = 1;
     return o;
 }
 
@@ -108,6 +112,18 @@ private slots:
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
         QCOMPARE(image.size(), size);
+    }
+
+    void videoCommercialPlays() {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("no ffmpeg program");
+        const QString video = root_ + "/Commercials/Showreel.mp4";
+        QString error;
+        QCOMPARE(VideoPlayer::loadFrame(video, 1, &error).size(), QSize(160, 90));
+        VideoPlayer player;
+        player.setFileName(video);
+        QVERIFY2(player.connectInput(), qPrintable(player.errorString()));
+        QCOMPARE(player.duration(), VideoPlayer::UnitsPerSecond);
+        QVERIFY(!QFileInfo::exists(video + ".part"));
     }
 
     void folderTreeIsComplete() {

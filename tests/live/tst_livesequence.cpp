@@ -351,6 +351,40 @@ private slots:
         QCOMPARE(s.prepared.size(), 2);
     }
 
+    void commercialHandsBackOnce() {
+        Show s;
+        s.seq->restartInterlude();
+        s.seq->setRunning(true);
+        s.throughFlight();
+        s.seq->setInterludeDue();
+        s.now += s.settings.sleep * 500;
+        s.seq->CheckSleepTime();
+        s.seq->commercialStarting(); // what the pause's end hands to the commercial
+        QVERIFY(!s.seq->comTimer()->isActive());
+        QVERIFY(!s.seq->anyPhaseTimerActive());
+        s.now += 700;
+        QCOMPARE(s.seq->phaseElapsed(), 700); // the display time counts from the pause's end
+
+        // Neither a start nor a restart of the countdown runs anything under the commercial.
+        s.seq->setRunning(false);
+        s.seq->setRunning(true);
+        s.seq->restartInterlude();
+        QCOMPARE(s.prepared.size(), 1);
+        QVERIFY(!s.seq->comTimer()->isActive());
+
+        s.now += 9000;
+        s.seq->commercialEnded();
+        QCOMPARE(s.prepared.size(), 2);
+        QVERIFY(s.seq->blendTimer()->isActive());
+        QVERIFY(s.seq->comTimer()->isActive());
+        QVERIFY(!s.seq->interludeDue());
+        QVERIFY(!s.seq->inCommercial());
+        s.seq->ComTimerTimer();
+        QCOMPARE(s.gauges.value("ComProg"), 0); // the interlude counts from the hand-back
+        s.seq->commercialEnded();               // a second end hands back nothing
+        QCOMPARE(s.prepared.size(), 2);
+    }
+
     void frameRateSetsTheAnimationTicks_data() {
         QTest::addColumn<int>("frameBox");
         QTest::addColumn<int>("fly");

@@ -1,0 +1,314 @@
+#include "media/VideoPlayer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+constexpr double ClipSeconds = 1.6;
+constexpr int ClipFrames = 40; // 25 fps
+
+// Collects what a player announces while it plays.
+struct Watch {
+    explicit Watch(VideoPlayer& p) : player(p) {
+        QObject::connect(&p, &VideoPlayer::newFrame, &p, [this] {
+            ++frames;
+            positions.append(player.position());
+        });
+        QObject::connect(&p, &VideoPlayer::eventPending, &p, [this] {
+            int code;
+            while (player.takeEvent(code))
+                events.append(code);
+        });
+    }
+    bool waitFor(int code, int ms = 15000) {
+        QElapsedTimer t;
+        t.start();
+        while (!events.contains(code) && t.elapsed() < ms)
+            QTest::qWait(10);
+        return events.contains(code);
+    }
+    bool waitForFrames(int n, int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (frames < n && t.elapsed() < ms)
+            QTest::qWait(5);
+        return frames >= n;
+    }
+    VideoPlayer& player;
+    int frames = 0;
+    QList<qint64> positions;
+    QList<int> events;
+};
+
+QString inMs(const QList<qint64>& positions) {
+    QStringList ms;
+    for (qint64 p : positions)
+        ms << QString::number(p / 10'000);
+    return ms.join(' ');
+}
+
+} // namespace
+
+class TestVideoPlayer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString ffmpeg_;
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    void make(const QStringList& inputs, const QStringList& output, const QString& name) {
+        QStringList args{"-v", "error", "-y"};
+        args << inputs << output << path(name);
+        QProcess p;
+        p.start(ffmpeg_, args);
+        QVERIFY2(p.waitForFinished(60000) && p.exitCode() == 0, qPrintable(p.readAllStandardError()));
+    }
+
+    static QStringList pattern() {
+        return {"-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ClipSeconds)};
+    }
+
+private slots:
+    void initTestCase() {
+        ffmpeg_ = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg_.isEmpty()) QSKIP("no ffmpeg program");
+        make(pattern(), {"-c:v", "mpeg4"}, "clip.avi");
+        make(pattern(), {"-c:v", "mpeg1video"}, "clip.mpg");
+        make(pattern(), {"-c:v", "wmv2", "-f", "asf"}, "clip.wmv");
+        make(pattern(), {"-c:v", "mpeg4"}, "clip.mp4");
+        const QStringList sine{"-f", "lavfi", "-i",
+                               QStringLiteral("sine=frequency=440:duration=%1").arg(ClipSeconds)};
+        make(pattern() + sine, {"-c:v", "mpeg4", "-c:a", "aac", "-shortest"}, "sound.mp4");
+        make(sine, {"-c:a", "aac"}, "soundonly.mp4");
+
+        QFile(path("empty.avi")).open(QIODevice::WriteOnly);
+        QFile random(path("random.avi"));
+        QVERIFY(random.open(QIODevice::WriteOnly));
+        QRandomGenerator bytes(11);
+        for (int i = 0; i < 16384; ++i) {
+            const quint32 word = bytes.generate();
+            random.write(reinterpret_cast<const char*>(&word), sizeof word);
+        }
+        random.close();
+        QFile whole(path("clip.avi"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(path("truncated.avi"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.read(whole.size() * 6 / 10));
+    }
+
+    void playsToTheEndAtItsOwnPace_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("whole"); // the duration is the clip's
+        QTest::newRow("avi") << "clip.avi" << false << true;
+        QTest::newRow("mpg") << "clip.mpg" << false << true;
+        QTest::newRow("wmv") << "clip.wmv" << false << true;
+        QTest::newRow("mp4") << "clip.mp4" << false << true;
+        QTest::newRow("sound, muted") << "sound.mp4" << false << true;
+        QTest::newRow("sound, audio on") << "sound.mp4" << true << true;
+        QTest::newRow("truncated") << "truncated.avi" << false << false;
+    }
+    void playsToTheEndAtItsOwnPace() {
+        QFETCH(QString, file);
+        QFETCH(bool, audio);
+        QFETCH(bool, whole);
+        VideoPlayer player;
+        Watch watch(player);
+        QSignalSpy logged(&player, &VideoPlayer::logMessage);
+        player.setFileName(path(file));
+        player.setFrameGrabbing(true);
+        player.setAudio(audio);
+        QVERIFY2(player.connectInput(), qPrintable(player.errorString()));
+        QVERIFY(player.connected());
+        const double seconds = double(player.duration()) / VideoPlayer::UnitsPerSecond;
+        if (whole) QVERIFY2(qAbs(seconds - ClipSeconds) < 0.1, qPrintable(QString::number(seconds)));
+        // Position 0 while paused shows the first frame.
+        player.setPosition(0);
+        QVERIFY(watch.waitForFrames(1));
+        QCOMPARE(player.position(), 0);
+        QCOMPARE(player.currentFrame(), VideoPlayer::loadFrame(path(file), 0));
+        QElapsedTimer clock;
+        clock.start();
+        player.run();
+        QVERIFY(player.running());
+        QVERIFY(watch.waitFor(VideoPlayer::Complete));
+        const qint64 elapsed = clock.elapsed();
+
+        QVERIFY(!watch.events.contains(VideoPlayer::ErrorAbort));
+        QVERIFY2(watch.frames >= (whole ? ClipFrames / 2 : 5), qPrintable(QString::number(watch.frames)));
+        QVERIFY2(std::is_sorted(watch.positions.begin(), watch.positions.end()),
+                 qPrintable(inMs(watch.positions)));
+        QVERIFY(watch.positions.last() > watch.positions.first());
+        if (whole) QVERIFY2(elapsed >= ClipSeconds * 1000 * 0.8, qPrintable(QString::number(elapsed)));
+        QVERIFY(player.position() >= watch.positions.last());
+        // Without an audio device the line comes once; with one, never.
+        QVERIFY(logged.count() <= (audio ? 1 : 0));
+
+        QCOMPARE(player.currentFrame().size(), QSize(160, 120));
+        QCOMPARE(player.currentFrame().format(), QImage::Format_RGB32);
+        QImage view(64, 48, QImage::Format_RGB32);
+        QVERIFY(player.copyFrame(view));
+        QCOMPARE(view.size(), QSize(64, 48));
+        player.stop();
+        player.disconnectInput();
+        QVERIFY(!player.connected());
+    }
+
+    void refusesWhatItCannotPlay_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("zero bytes") << "empty.avi";
+        QTest::newRow("random bytes") << "random.avi";
+        QTest::newRow("missing") << "missing.avi";
+        QTest::newRow("sound only") << "soundonly.mp4";
+    }
+    void refusesWhatItCannotPlay() {
+        QFETCH(QString, file);
+        VideoPlayer player;
+        player.setFileName(path(file));
+        player.setAudio(true);
+        QVERIFY(!player.connectInput());
+        QVERIFY(!player.connected());
+        QVERIFY2(player.errorString().contains(file), qPrintable(player.errorString()));
+        // A player that never opened takes every command and is destroyed quietly.
+        player.setPosition(0);
+        player.run();
+        QVERIFY(!player.running());
+        int code;
+        QVERIFY(!player.takeEvent(code));
+        QImage target(8, 8, QImage::Format_RGB32);
+        QVERIFY(!player.copyFrame(target));
+        QString error;
+        QVERIFY(VideoPlayer::loadFrame(path(file), 1, &error).isNull());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void saysOnlyOnceThatThereIsNoSound() {
+        VideoPlayer player;
+        QSignalSpy logged(&player, &VideoPlayer::logMessage);
+        player.setFileName(path("sound.mp4"));
+        player.setAudio(true);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(player.connectInput());
+            player.disconnectInput();
+        }
+        QVERIFY(logged.count() <= 1);
+    }
+
+    void pausesStopsAndResumes() {
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(path("clip.mpg"));
+        QVERIFY(player.connectInput());
+        player.setPosition(0);
+        player.run();
+        QVERIFY(watch.waitForFrames(5));
+        player.pause();
+        QVERIFY(!player.running());
+        QTest::qWait(50);
+        const int frames = watch.frames;
+        const qint64 held = player.position();
+        QTest::qWait(300);
+        QCOMPARE(watch.frames, frames);
+        QCOMPARE(player.position(), held);
+
+        // A position set while paused shows its frame at once.
+        player.setPosition(VideoPlayer::UnitsPerSecond);
+        QVERIFY(watch.waitForFrames(frames + 1));
+        QVERIFY(qAbs(player.position() - VideoPlayer::UnitsPerSecond) <= VideoPlayer::UnitsPerSecond / 25);
+
+        player.stop();
+        QVERIFY(!player.running());
+        QVERIFY(!player.currentFrame().isNull()); // the last frame stays
+        player.setPosition(0);
+        player.run();
+        QVERIFY(watch.waitFor(VideoPlayer::Complete));
+        QCOMPARE(watch.events.count(VideoPlayer::Complete), 1);
+    }
+
+    void playsAgainAfterDisconnecting() {
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(path("clip.avi"));
+        QVERIFY(player.connectInput());
+        player.run();
+        QVERIFY(watch.waitForFrames(3));
+        player.disconnectInput(); // mid-play
+        QVERIFY(!player.connected() && !player.running());
+        for (int round = 0; round < 2; ++round) {
+            watch.events.clear();
+            watch.positions.clear();
+            QVERIFY(player.connectInput());
+            player.setPosition(0);
+            player.run();
+            QVERIFY(watch.waitFor(VideoPlayer::Complete));
+            QVERIFY(watch.positions.first() < VideoPlayer::UnitsPerSecond / 2);
+            player.stop();
+            player.disconnectInput();
+        }
+    }
+
+    void destroyedWhileRunning() {
+        for (const char* file : {"clip.avi", "sound.mp4"}) {
+            auto player = std::make_unique<VideoPlayer>();
+            Watch watch(*player);
+            player->setFileName(path(file));
+            player->setAudio(true);
+            QVERIFY(player->connectInput());
+            player->run();
+            QVERIFY(watch.waitForFrames(3));
+            player.reset();
+        }
+        // Connected but never run, with its queues full.
+        auto idle = std::make_unique<VideoPlayer>();
+        idle->setFileName(path("clip.wmv"));
+        QVERIFY(idle->connectInput());
+        QTest::qWait(100);
+        idle.reset();
+    }
+
+    void fileDeletedWhilePlaying() {
+        QVERIFY(QFile::copy(path("clip.mp4"), path("doomed.mp4")));
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(path("doomed.mp4"));
+        QVERIFY(player.connectInput());
+        player.run();
+        QVERIFY(watch.waitForFrames(3));
+        QVERIFY(QFile::remove(path("doomed.mp4")));
+        QElapsedTimer t;
+        t.start();
+        while (!watch.events.contains(VideoPlayer::Complete) &&
+               !watch.events.contains(VideoPlayer::ErrorAbort) && t.elapsed() < 15000)
+            QTest::qWait(10);
+        QVERIFY(!watch.events.isEmpty());
+    }
+
+    void loadsTheFrameWithAnIndex() {
+        QString error;
+        const QImage first = VideoPlayer::loadFrame(path("clip.avi"), 0, &error);
+        const QImage second = VideoPlayer::loadFrame(path("clip.avi"), 1, &error);
+        QVERIFY2(!second.isNull(), qPrintable(error));
+        QCOMPARE(second.size(), QSize(160, 120));
+        QVERIFY(first != second); // the test pattern moves
+        // Past the end: the last frame.
+        const QImage last = VideoPlayer::loadFrame(path("clip.avi"), 100000, &error);
+        QVERIFY(!last.isNull());
+        QCOMPARE(last, VideoPlayer::loadFrame(path("clip.avi"), ClipFrames - 1));
+    }
+};
+
+QTEST_MAIN(TestVideoPlayer)
+#include "tst_videoplayer.moc"
