@@ -1,7 +1,9 @@
 // velmora-cli: headless commands. Each sub-command is one row of the table below.
 
+#include "cli/CinemaCommand.h"
 #include "cli/DemoData.h"
 #include "cli/RenderCommand.h"
+#include "cli/TransitionsCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +51,8 @@ struct Command {
 const Command Commands[] = {
     {"demo", "DIR", runDemo},
     {"render", velmora::RenderArguments, velmora::RunRenderCommand},
+    {"transitions", velmora::TransitionsArguments, velmora::RunTransitionsCommand},
+    {"cinema", velmora::CinemaArguments, velmora::RunCinemaCommand},
 };
 
 void printUsage(QTextStream& s) {

@@ -210,6 +210,11 @@ void LiveSequence::endCycle() {
         gauge(g, 0);
 }
 
+void LiveSequence::restartPause() {
+    phaseStart_ = clock_();
+    sleep_->start();
+}
+
 void LiveSequence::CheckSleepTime() {
     const PhaseSettings s = settings();
     const qint64 e = elapsed();

@@ -77,6 +77,8 @@ public:
     void reset();
     void setInterludeDue() { interludeDue_ = true; }
     void clearInterludeDue() { interludeDue_ = false; }
+    // Something took the pause's place (the cinema): the pause starts again from its beginning.
+    void restartPause();
     // FrameBox changed.
     void SetFrameRate();
     // CBInvert clicked.

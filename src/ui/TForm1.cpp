@@ -4,6 +4,7 @@
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
 #include "platform/SafeWrite.h"
+#include "ui/CinemaController.h"
 #include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
@@ -121,7 +122,8 @@ void TForm1::buildWindow() {
     new PreviewPlayer(this, new SourcesPanel(this));
     new CorrectionsPanel(this);
     new FramesPanel(this);
-    new LiveController(this); // after the panels whose corrections, frame and lists it reads
+    new LiveController(this);   // after the panels whose corrections, frame and lists it reads
+    new CinemaController(this); // after the live show, whose pause it waits for
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);

@@ -29,8 +29,12 @@ void ComposeLuma(const QImage& from, const QImage& to, const LumaMap& map, doubl
         auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         const std::uint16_t* v = map.values.data() + std::size_t(y) * std::size_t(w);
         if (soft == 0) {
-            for (int x = 0; x < w; ++x)
-                o[x] = long(v[x]) < edge ? b[x] : a[x];
+            // A select rather than a branch: scattered maps (random points) would mispredict half the time.
+            const std::int32_t e = std::int32_t(std::clamp(edge, -1L, 65536L));
+            for (int x = 0; x < w; ++x) {
+                const QRgb pick = QRgb(-QRgb(std::int32_t(v[x]) < e));
+                o[x] = (b[x] & pick) | (a[x] & ~pick);
+            }
         } else {
             for (int x = 0; x < w; ++x) {
                 const long d = edge - long(v[x]); // > 0: the edge has passed this pixel

@@ -35,19 +35,36 @@ TransitionRenderer::TransitionRenderer() = default;
 TransitionRenderer::~TransitionRenderer() = default;
 
 void TransitionRenderer::start(int effect, const QImage& from, const QImage& to, quint32 seed) {
-    effect_ = std::clamp(effect, 1, TransitionEffectCount);
-    from_ = from.convertToFormat(QImage::Format_RGB32);
-    to_ = to.size() == from.size() ? to.convertToFormat(QImage::Format_RGB32)
-                                   : to.scaled(from.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                         .convertToFormat(QImage::Format_RGB32);
-    if (out_.size() != from_.size() || out_.format() != QImage::Format_RGB32)
-        out_ = QImage(from_.size(), QImage::Format_RGB32);
-    drawer_ = makeDrawer(effect_, from_.size(), seed);
+    // A number from a hand-edited settings file or a future list must not pick some other effect.
+    effect_ = effect >= 1 && effect <= TransitionEffectCount ? effect : 0;
+    // A picture that could not be read is null; the transition then runs from or to black.
+    const QSize size = !from.isNull() ? from.size() : to.size();
+    const auto prepared = [size](const QImage& picture) {
+        if (picture.isNull()) {
+            QImage black(size, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            return black;
+        }
+        if (picture.size() != size)
+            return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        return picture.convertToFormat(QImage::Format_RGB32);
+    };
+    from_ = prepared(from);
+    to_ = prepared(to);
+    if (out_.size() != size || out_.format() != QImage::Format_RGB32)
+        out_ = QImage(size, QImage::Format_RGB32);
+    if (size.isEmpty())
+        drawer_.reset();
+    else if (effect_ == 0)
+        drawer_ = std::make_unique<CrossFade>();
+    else
+        drawer_ = makeDrawer(effect_, size, seed);
 }
 
 const QImage& TransitionRenderer::frame(double t) {
     if (!drawer_ || from_.isNull()) return out_;
-    t = std::clamp(t, 0.0, 1.0);
+    t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0); // 0 / 0 from a zero duration
     drawer_->draw(from_, to_, t, out_);
     return out_;
 }

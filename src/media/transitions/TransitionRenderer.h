@@ -20,7 +20,8 @@ public:
     ~TransitionRenderer();
 
     // A new transition: both pictures are brought to Format_RGB32 at from's size (to is scaled
-    // when its size differs). The seed fixes the pattern of the random effects.
+    // when its size differs; a null picture stands for black). The seed fixes the pattern of the
+    // random effects. A number outside 1..240 cross-fades and effect() then reports 0.
     void start(int effect, const QImage& from, const QImage& to, quint32 seed = 1);
     // The frame at progress t (clamped to [0, 1]); the returned picture is reused by the next call.
     const QImage& frame(double t);

@@ -1,0 +1,62 @@
+#pragma once
+// The cinema's schedule in the window: the countdown, the wait for the live show's pause, the
+// animation's steps on the viewer and the return to the show. The animation itself is drawn by
+// src/cinema; this class only times it.
+
+#include "cinema/CinemaTables.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace velmora {
+
+class TForm1;
+
+class CinemaController : public QObject {
+    Q_OBJECT
+public:
+    explicit CinemaController(TForm1* window);
+    ~CinemaController() override;
+
+    void ActivateCinema();
+    void CinemaTimerTimer();
+    void MovieTimerTimer();
+    void ForceCinemaNow();
+    void TestCinema();
+    void MultiMaskImageSelect(int index);
+    void PrepareCinema();
+    void CineTickerTimer();
+
+    bool animating() const;
+    const CinemaTables& tables() const { return *tables_; }
+    QTimer* cinemaTimer() const { return cinemaTimer_; }
+    QTimer* movieTimer() const { return movieTimer_; }
+    QTimer* cineTicker() const { return cineTicker_; }
+
+    // The countdown's clock; tests replace it.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+signals:
+    void animationStarting(); // a recording stops its own ticker
+    void stepDrawn();         // one recording frame per drawn step
+    void animationFinished(); // the snapshot is back; a recording takes over again
+
+private:
+    int value(const char* name, int fallback) const;
+    void stop(); // a new mosaic replaces the one being animated: no snapshot to return to
+
+    TForm1* w_;
+    std::unique_ptr<CinemaTables> tables_;
+    QImage spare_; // the canvas the viewer let go of, drawn into next
+    QTimer* cinemaTimer_;
+    QTimer* movieTimer_;
+    QTimer* cineTicker_;
+    QTimer* farthestPause_; // the wait at the farthest point, without blocking the window
+};
+
+} // namespace velmora

@@ -1,0 +1,154 @@
+#include "TestPictures.h"
+#include "config/IniFile.h"
+#include "live/LiveSequence.h"
+#include "ui/CinemaController.h"
+#include "ui/LiveController.h"
+#include "ui/MosaViewer.h"
+#include "ui/OperatorMessages.h"
+#include "ui/SettingsBinder.h"
+#include "ui/SourceLists.h"
+#include "ui/TForm1.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// A window with a small mosaic, short live phases and the shortest animation (10 fps, 6 s:
+// 60 steps of 50 ms).
+struct Stage {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> window;
+    CinemaController* cinema = nullptr;
+    LiveSequence* live = nullptr;
+
+    QString folder(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    Stage() {
+        messages::setSink([](messages::Kind, const QString&) { return true; });
+        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
+            QDir().mkpath(folder(f));
+        testing::Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        for (int i = 1; i <= 12; ++i)
+            testing::Patches(160, 120, i)
+                .save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
+        IniFile ini;
+        const QString s = QStringLiteral("Settings");
+        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
+        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
+        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
+        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
+        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
+        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
+        ini.save(folder("Settings") + "/Velmora.ini");
+
+        window = std::make_unique<TForm1>(dir.path());
+        cinema = window->findChild<CinemaController*>();
+        live = window->findChild<LiveController*>()->sequence();
+        TForm1* w = window.get();
+        window->flags().activatedOnce = true;
+        SetControlValue(w, "CellSpin", 24);
+        SetControlValue(w, "AmountSpin", 16);
+        for (auto [name, value] : {std::pair{"BlendBar", 1},
+                                   {"ShowBar", 0},
+                                   {"BoothBar", 0},
+                                   {"FlyBar", 1},
+                                   {"SleepBar", 40},
+                                   {"FrameBox", 10},
+                                   {"DuraEdit", 6},
+                                   {"DynamicBox", 2}})
+            SetControlValue(w, name, value);
+        w->LoadPicture();
+        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+    }
+    ~Stage() { messages::setSink({}); }
+
+    void startDynamics() { window->StartProcess(window->findChild<QObject*>(QStringLiteral("StartBtn"))); }
+    void click(const char* name) { window->findChild<QAbstractButton*>(QLatin1String(name))->click(); }
+    QImage shown() const { return window->viewer()->picture().convertToFormat(QImage::Format_RGB32); }
+};
+
+} // namespace
+
+class TestCinemaWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void countdownMakesItDue();
+    void dueAnimationWaitsForAPauseAndTheShowGoesOn();
+    void testCinemaRunsOnlyWhileStopped();
+};
+
+void TestCinemaWindow::countdownMakesItDue() {
+    Stage s;
+    QVERIFY(s.cinema);
+    QDateTime clock = QDateTime::currentDateTime();
+    s.cinema->now = [&clock] { return clock; };
+    SetControlValue(s.window.get(), "FreqBox", 60); // once a minute
+    s.click("CBVideo");
+    QVERIFY(s.cinema->cinemaTimer()->isActive());
+    auto* prog = s.window->findChild<QProgressBar*>(QStringLiteral("CineProg"));
+    QCOMPARE(prog->maximum(), 60);
+    clock = clock.addSecs(59);
+    s.cinema->CinemaTimerTimer();
+    QCOMPARE(prog->value(), 59);
+    QVERIFY(!s.cinema->movieTimer()->isActive());
+    clock = clock.addSecs(1);
+    s.cinema->CinemaTimerTimer();
+    QVERIFY(!s.cinema->cinemaTimer()->isActive());
+    QVERIFY(s.cinema->movieTimer()->isActive());
+    // Unchecking the box restarts the countdown too; only stopping the dynamics ends it.
+    s.click("CBVideo");
+    QVERIFY(s.cinema->cinemaTimer()->isActive());
+    s.startDynamics();
+    s.startDynamics();
+    QVERIFY(!s.cinema->cinemaTimer()->isActive());
+}
+
+void TestCinemaWindow::dueAnimationWaitsForAPauseAndTheShowGoesOn() {
+    Stage s;
+    QSignalSpy steps(s.cinema, &CinemaController::stepDrawn);
+    s.cinema->ForceCinemaNow(); // due while stopped: waits until the show runs and pauses
+    QTest::qWait(600);
+    QVERIFY(!s.cinema->animating());
+    s.startDynamics();
+    QVERIFY(!s.live->sleepTimer()->isActive()); // a cycle runs first
+    QTRY_VERIFY_WITH_TIMEOUT(s.cinema->animating(), 15000);
+    QVERIFY(!s.live->sleepTimer()->isActive()); // the animation took the pause's place
+    QVERIFY(!s.live->cycleBusy());
+    const QImage snapshot = s.cinema->tables().snapshot.copy();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.cinema->animating(), 15000);
+    QCOMPARE(steps.count(), 59);
+    QCOMPARE(s.shown(), snapshot);
+    QVERIFY(s.live->sleepTimer()->isActive()); // the pause from its beginning, then the show goes on
+    QVERIFY(s.cinema->cinemaTimer()->isActive());
+    QVERIFY(!s.cinema->movieTimer()->isActive());
+}
+
+void TestCinemaWindow::testCinemaRunsOnlyWhileStopped() {
+    Stage s;
+    s.startDynamics();
+    s.cinema->TestCinema();
+    QVERIFY(!s.cinema->animating());
+    s.startDynamics();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.live->anyPhaseTimerActive(), 15000);
+    const QImage before = s.shown();
+    s.click("TestCinemaBtn");
+    QVERIFY(s.cinema->animating());
+    QTest::qWait(300);
+    QVERIFY(s.shown() != before); // the tiles are on their way
+    QTRY_VERIFY_WITH_TIMEOUT(!s.cinema->animating(), 15000);
+    QCOMPARE(s.shown(), before);
+    QVERIFY(!s.live->sleepTimer()->isActive());
+    QVERIFY(!s.cinema->cinemaTimer()->isActive());
+}
+
+QTEST_MAIN(TestCinemaWindow)
+#include "tst_cinemawindow.moc"
