@@ -25,7 +25,6 @@ PreviewPlayer::PreviewPlayer(TForm1* window, SourcesPanel* panel)
 }
 
 void PreviewPlayer::open(const QString& path, bool muted) {
-    player_->stop();
     player_->disconnectInput();
     player_->setFileName(path);
     player_->setFrameGrabbing(true);
@@ -53,7 +52,6 @@ void PreviewPlayer::rewind() {
 }
 
 void PreviewPlayer::close() {
-    player_->stop();
     player_->disconnectInput();
 }
 

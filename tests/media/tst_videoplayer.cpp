@@ -92,6 +92,10 @@ private slots:
                                QStringLiteral("sine=frequency=440:duration=%1").arg(ClipSeconds)};
         make(pattern() + sine, {"-c:v", "mpeg4", "-c:a", "aac", "-shortest"}, "sound.mp4");
         make(sine, {"-c:a", "aac"}, "soundonly.mp4");
+        // Ten frames, then nothing for twelve seconds.
+        make({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.8"},
+             {"-vf", "setpts='if(gte(N,10),PTS+12/TB,PTS)'", "-fps_mode", "passthrough", "-c:v", "mpeg4"},
+             "gap.mp4");
 
         QFile(path("empty.avi")).open(QIODevice::WriteOnly);
         QFile random(path("random.avi"));
@@ -294,6 +298,22 @@ private slots:
                !watch.events.contains(VideoPlayer::ErrorAbort) && t.elapsed() < 15000)
             QTest::qWait(10);
         QVERIFY(!watch.events.isEmpty());
+    }
+
+    void saysWhenNoFrameComes() {
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(path("gap.mp4"));
+        QVERIFY(player.connectInput());
+        QElapsedTimer clock;
+        clock.start();
+        player.run();
+        QVERIFY(watch.waitFor(VideoPlayer::Stalled, VideoPlayer::StallMs + 5000));
+        QVERIFY(clock.elapsed() >= VideoPlayer::StallMs - 500);
+        QVERIFY(watch.frames > 0);
+        QVERIFY(!watch.events.contains(VideoPlayer::Complete));
+        player.stop();
+        QCOMPARE(watch.events.count(VideoPlayer::Stalled), 1);
     }
 
     void loadsTheFrameWithAnIndex() {
