@@ -61,6 +61,7 @@ public:
         cursor_.resize(std::size_t(along_));
         step_.resize(std::size_t(along_));
         column_.resize(std::size_t(along_));
+        pitch_.resize(std::size_t(along_));
     }
 
 protected:
@@ -119,9 +120,10 @@ private:
     }
 
     // Left/right: one face column per output column, its rows stretched about the middle. Read
-    // straight from the picture, a column's pixels lie a whole row apart and nearly every read
-    // misses the cache; so the faces are turned on their side (columns become rows), in blocks
-    // of columns as the frames first need them, and each column is then read in sequence.
+    // straight from the picture, a column's pixels lie a whole row apart and most reads miss the
+    // cache; so the faces are turned on their side (columns become rows) a few blocks of columns
+    // per frame, which spreads that work over the first frames, and turned columns are read in
+    // sequence.
     void drawColumns(const QImage& from, const QImage& to, QImage& out) {
         constexpr double one = 65536.0;
         const double mid = across_ / 2.0;
@@ -134,6 +136,7 @@ private:
             }
         }
         int first = along_, last = 0;
+        int budget = 6;
         for (int x = 0; x < along_; ++x) {
             const std::size_t i = std::size_t(x);
             const Line& l = lines_[i];
@@ -145,8 +148,18 @@ private:
             first = std::min(first, x);
             last = x + 1;
             Turned& face = turned_[l.face];
-            turnBlock(*faces[l.face], face, l.source / block);
-            column_[i] = face.pixels.get() + std::size_t(l.source) * std::size_t(h_);
+            const std::size_t b = std::size_t(l.source / block);
+            if (!face.ready[b] && budget > 0) {
+                turnBlock(*faces[l.face], face, int(b));
+                --budget;
+            }
+            if (face.ready[b]) {
+                column_[i] = face.pixels.get() + std::size_t(l.source) * std::size_t(h_);
+                pitch_[i] = 1;
+            } else {
+                column_[i] = reinterpret_cast<const QRgb*>(faces[l.face]->constBits()) + l.source;
+                pitch_[i] = faces[l.face]->bytesPerLine() / 4;
+            }
             cursor_[i] = std::int32_t(std::lround((mid + (0.5 - mid) * l.inverse) * one));
             step_[i] = std::int32_t(std::lround(l.inverse * one));
         }
@@ -175,12 +188,13 @@ private:
                 }
                 uchar* o = bits + qsizetype(x) * 4;
                 const QRgb* col = column_[i];
+                const qsizetype pitch = pitch_[i];
                 int y = 0;
                 for (; y < y0; ++y)
                     *reinterpret_cast<QRgb*>(o + y * stride) = 0xff000000u;
                 std::int64_t cur = c0 + std::int64_t(y0) * step;
                 for (; y < y1; ++y, cur += step)
-                    *reinterpret_cast<QRgb*>(o + y * stride) = Shade(col[cur >> 16], k);
+                    *reinterpret_cast<QRgb*>(o + y * stride) = Shade(col[(cur >> 16) * pitch], k);
                 for (; y < h_; ++y)
                     *reinterpret_cast<QRgb*>(o + y * stride) = 0xff000000u;
             }
@@ -239,6 +253,7 @@ private:
     std::vector<Line> lines_;
     std::vector<std::int32_t> cursor_, step_;
     std::vector<const QRgb*> column_;
+    std::vector<qsizetype> pitch_; // of a column's pixels: 1 when turned, else a row
     Turned turned_[2];
 };
 
