@@ -164,6 +164,25 @@ private slots:
                  qPrintable(QString("shows (%1, %2)").arg(qRed(p)).arg(qGreen(p))));
     }
 
+    // The sideways cubes read a face's columns in place until they have been turned into rows;
+    // the first frame of a fresh drawer must match one drawn after all columns are turned.
+    void sidewaysCubeSameBeforeAndAfterTurning() {
+        const QSize size(1000, 40); // more column blocks than one frame turns
+        const QImage from = coordinates(size, 0), to = coordinates(size, 255);
+        for (int effect : {237, 238}) {
+            auto settled = MakeMotionEffect(effect, size, 1);
+            QImage warm(size, QImage::Format_RGB32);
+            for (double t = 0.05; t < 1.0; t += 0.05)
+                settled->draw(from, to, t, warm);
+            for (double t : {0.1, 0.4, 0.8}) {
+                QImage fresh(size, QImage::Format_RGB32), turned(size, QImage::Format_RGB32);
+                MakeMotionEffect(effect, size, 1)->draw(from, to, t, fresh);
+                settled->draw(from, to, t, turned);
+                QVERIFY2(fresh == turned, qPrintable(QString("effect %1 at t=%2").arg(effect).arg(t)));
+            }
+        }
+    }
+
     // The output picture is reused from frame to frame, so a pixel left unwritten shows an old frame.
     void everyPixelWritten() {
         const QList<int> effects = motionEffects();
