@@ -164,6 +164,20 @@ private slots:
                  qPrintable(QString("shows (%1, %2)").arg(qRed(p)).arg(qGreen(p))));
     }
 
+    // Halved, a one-pixel checkerboard must come out grey: sampling every other pixel would turn
+    // it all black or all white, and a mosaic's fine detail would shimmer the same way.
+    void shrunkDetailIsAveraged() {
+        const QSize size(64, 36);
+        QImage board(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                board.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
+        QImage out(size, QImage::Format_RGB32);
+        MakeMotionEffect(73, size, 1)->draw(board, coordinates(size, 255), 0.5, out); // shrink to centre
+        for (QPoint p : {QPoint(25, 14), QPoint(32, 18), QPoint(38, 21)})
+            QVERIFY2(qAbs(qGray(out.pixel(p)) - 127) < 8, qPrintable(QString::number(qGray(out.pixel(p)))));
+    }
+
     // The sideways cubes read a face's columns in place until they have been turned into rows;
     // the first frame of a fresh drawer must match one drawn after all columns are turned.
     void sidewaysCubeSameBeforeAndAfterTurning() {
