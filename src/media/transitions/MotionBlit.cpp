@@ -107,6 +107,7 @@ void DrawTurned(const QImage& src, QRect srcRect, QPointF centre, double scale, 
     const int left = srcRect.left(), right = srcRect.left() + srcRect.width();
     const int top = srcRect.top(), bottom = srcRect.top() + srcRect.height();
     const PixelRows pixels(src);
+    const bool shrunk = scale < 0.75; // averaged, as in DrawScaled
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5 - centre.y(), px = x0 + 0.5 - centre.x();
         auto sx = std::int64_t(std::llround((csx + (px * c + py * s) / scale) * one));
@@ -114,7 +115,13 @@ void DrawTurned(const QImage& src, QRect srcRect, QPointF centre, double scale, 
         auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = x0; x < x1; ++x, sx += dx, sy += dy) {
             const int ix = int(sx >> 16), iy = int(sy >> 16);
-            if (ix >= left && ix < right && iy >= top && iy < bottom) o[x] = pixels.at(ix, iy);
+            if (ix < left || ix >= right || iy < top || iy >= bottom) continue;
+            if (shrunk) {
+                const int jx = std::min(ix + 1, right - 1), jy = std::min(iy + 1, bottom - 1);
+                o[x] = Mean4(pixels.at(ix, iy), pixels.at(jx, iy), pixels.at(ix, jy), pixels.at(jx, jy));
+            } else {
+                o[x] = pixels.at(ix, iy);
+            }
         }
     }
 }
