@@ -67,7 +67,9 @@ void DrawScaled(const QImage& src, QRect srcRect, QRectF dst, QImage& out, unsig
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(y)) + x0;
             for (int i = 0; i < n; ++i) {
                 const int a = xs[std::size_t(i)], b = std::min(a + ox, right);
-                const QRgb m = Mean4(s0[a], s0[b], s1[a], s1[b]);
+                const QRgb m = !oy   ? Mean2(s0[a], s0[b])
+                               : !ox ? Mean2(s0[a], s1[a])
+                                     : Mean4(s0[a], s0[b], s1[a], s1[b]);
                 o[i] = shade >= 256 ? m : Shade(m, shade);
             }
         }
