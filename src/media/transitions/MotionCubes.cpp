@@ -121,8 +121,8 @@ private:
     }
 
     // Left/right: one face column per output column, its rows stretched about the middle. While
-    // the columns are stretched nearly alike (the first and last frames) an output row reads
-    // nearly one source row, and rows are drawn in order. Otherwise a column's pixels lie a whole
+    // the columns are stretched nearly alike an output row reads nearly one source row, so until
+    // the faces are turned (below) such frames are drawn row by row. Otherwise a column's pixels lie a whole
     // row apart and most reads would miss the cache; so the faces are turned on their side
     // (columns become rows) a few blocks of columns per frame, from the first frame on, and
     // turned columns are read in sequence.
@@ -140,6 +140,7 @@ private:
         int first = along_, last = 0;
         int budget = 3; // blocks turned per frame: about what one frame can spare
         double lowest = 1e9, highest = 0;
+        bool allTurned = true;
         for (int x = 0; x < along_; ++x) {
             const std::size_t i = std::size_t(x);
             const Line& l = lines_[i];
@@ -162,6 +163,7 @@ private:
             } else {
                 column_[i] = reinterpret_cast<const QRgb*>(faces[l.face]->constBits()) + l.source;
                 pitch_[i] = faces[l.face]->bytesPerLine() / 4;
+                allTurned = false;
             }
             direct_[i] = reinterpret_cast<const QRgb*>(faces[l.face]->constBits()) + l.source;
             cursor_[i] = std::int32_t(std::lround((mid + (0.5 - mid) * l.inverse) * one));
@@ -169,7 +171,7 @@ private:
             lowest = std::min(lowest, l.inverse);
             highest = std::max(highest, l.inverse);
         }
-        if (highest - lowest < 0.08) {
+        if (!allTurned && highest - lowest < 0.08) {
             drawRowsInPlace(first, last, from.bytesPerLine() / 4, out);
             return;
         }
