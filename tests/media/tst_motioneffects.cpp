@@ -164,6 +164,39 @@ private slots:
                  qPrintable(QString("shows (%1, %2)").arg(qRed(p)).arg(qGreen(p))));
     }
 
+    // Halved, a one-pixel checkerboard must come out grey: sampling every other pixel would turn
+    // it all black or all white, and a mosaic's fine detail would shimmer the same way.
+    void shrunkDetailIsAveraged() {
+        const QSize size(64, 36);
+        QImage board(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                board.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
+        QImage out(size, QImage::Format_RGB32);
+        MakeMotionEffect(73, size, 1)->draw(board, coordinates(size, 255), 0.5, out); // shrink to centre
+        for (QPoint p : {QPoint(25, 14), QPoint(32, 18), QPoint(38, 21)})
+            QVERIFY2(qAbs(qGray(out.pixel(p)) - 127) < 8, qPrintable(QString::number(qGray(out.pixel(p)))));
+    }
+
+    // The sideways cubes read a face's columns in place until they have been turned into rows;
+    // the first frame of a fresh drawer must match one drawn after all columns are turned.
+    void sidewaysCubeSameBeforeAndAfterTurning() {
+        const QSize size(1000, 40); // more column blocks than one frame turns
+        const QImage from = coordinates(size, 0), to = coordinates(size, 255);
+        for (int effect : {237, 238}) {
+            auto settled = MakeMotionEffect(effect, size, 1);
+            QImage warm(size, QImage::Format_RGB32);
+            for (double t = 0.05; t < 1.0; t += 0.05)
+                settled->draw(from, to, t, warm);
+            for (double t : {0.1, 0.4, 0.8}) {
+                QImage fresh(size, QImage::Format_RGB32), turned(size, QImage::Format_RGB32);
+                MakeMotionEffect(effect, size, 1)->draw(from, to, t, fresh);
+                settled->draw(from, to, t, turned);
+                QVERIFY2(fresh == turned, qPrintable(QString("effect %1 at t=%2").arg(effect).arg(t)));
+            }
+        }
+    }
+
     // The output picture is reused from frame to frame, so a pixel left unwritten shows an old frame.
     void everyPixelWritten() {
         const QList<int> effects = motionEffects();

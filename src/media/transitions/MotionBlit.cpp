@@ -54,6 +54,27 @@ void DrawScaled(const QImage& src, QRect srcRect, QRectF dst, QImage& out, unsig
     sourceIndices(x0, x1, dst.left(), dst.width(), srcRect.left(), srcRect.width(), xs);
     sourceIndices(y0, y1, dst.top(), dst.height(), srcRect.top(), srcRect.height(), ys);
     const int n = x1 - x0;
+    // A picture shrunk well below its size takes the mean of two source pixels along each
+    // shrunk axis: a mosaic's fine detail would otherwise shimmer from frame to frame.
+    const int ox = dst.width() < 0.75 * srcRect.width() ? 1 : 0;
+    const int oy = dst.height() < 0.75 * srcRect.height() ? 1 : 0;
+    if (ox || oy) {
+        const int right = srcRect.left() + srcRect.width() - 1, bottom = srcRect.top() + srcRect.height() - 1;
+        for (int y = y0; y < y1; ++y) {
+            const int sy = ys[std::size_t(y - y0)];
+            const auto* s0 = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+            const auto* s1 = reinterpret_cast<const QRgb*>(src.constScanLine(std::min(sy + oy, bottom)));
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y)) + x0;
+            for (int i = 0; i < n; ++i) {
+                const int a = xs[std::size_t(i)], b = std::min(a + ox, right);
+                const QRgb m = !oy   ? Mean2(s0[a], s0[b])
+                               : !ox ? Mean2(s0[a], s1[a])
+                                     : Mean4(s0[a], s0[b], s1[a], s1[b]);
+                o[i] = shade >= 256 ? m : Shade(m, shade);
+            }
+        }
+        return;
+    }
     // Unscaled placements are plain row copies.
     const bool straight = shade >= 256 && xs.back() - xs.front() == n - 1;
     for (int y = y0; y < y1; ++y) {
@@ -88,6 +109,7 @@ void DrawTurned(const QImage& src, QRect srcRect, QPointF centre, double scale, 
     const int left = srcRect.left(), right = srcRect.left() + srcRect.width();
     const int top = srcRect.top(), bottom = srcRect.top() + srcRect.height();
     const PixelRows pixels(src);
+    const bool shrunk = scale < 0.75; // averaged, as in DrawScaled
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5 - centre.y(), px = x0 + 0.5 - centre.x();
         auto sx = std::int64_t(std::llround((csx + (px * c + py * s) / scale) * one));
@@ -95,7 +117,13 @@ void DrawTurned(const QImage& src, QRect srcRect, QPointF centre, double scale, 
         auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = x0; x < x1; ++x, sx += dx, sy += dy) {
             const int ix = int(sx >> 16), iy = int(sy >> 16);
-            if (ix >= left && ix < right && iy >= top && iy < bottom) o[x] = pixels.at(ix, iy);
+            if (ix < left || ix >= right || iy < top || iy >= bottom) continue;
+            if (shrunk) {
+                const int jx = std::min(ix + 1, right - 1), jy = std::min(iy + 1, bottom - 1);
+                o[x] = Mean4(pixels.at(ix, iy), pixels.at(jx, iy), pixels.at(ix, jy), pixels.at(jx, jy));
+            } else {
+                o[x] = pixels.at(ix, iy);
+            }
         }
     }
 }

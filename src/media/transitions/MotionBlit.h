@@ -41,6 +41,16 @@ inline int FloorToInt(double v) {
     return v < i ? i - 1 : i;
 }
 
+inline QRgb Mean2(QRgb a, QRgb b) {
+    return 0xff000000u | ((a & b) + (((a ^ b) & 0xfefefeu) >> 1));
+}
+
+inline QRgb Mean4(QRgb a, QRgb b, QRgb c, QRgb d) {
+    const unsigned rb = (a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff);
+    const unsigned g = (a & 0x00ff00) + (b & 0x00ff00) + (c & 0x00ff00) + (d & 0x00ff00);
+    return 0xff000000u | ((rb >> 2) & 0xff00ff) | ((g >> 2) & 0x00ff00);
+}
+
 void CopyFrame(const QImage& src, QImage& out);
 void FillBlack(QImage& out, QRect area);
 

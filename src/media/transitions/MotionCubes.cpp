@@ -61,6 +61,8 @@ public:
         cursor_.resize(std::size_t(along_));
         step_.resize(std::size_t(along_));
         column_.resize(std::size_t(along_));
+        direct_.resize(std::size_t(along_));
+        pitch_.resize(std::size_t(along_));
     }
 
 protected:
@@ -118,10 +120,12 @@ private:
         }
     }
 
-    // Left/right: one face column per output column, its rows stretched about the middle. Read
-    // straight from the picture, a column's pixels lie a whole row apart and nearly every read
-    // misses the cache; so the faces are turned on their side (columns become rows), in blocks
-    // of columns as the frames first need them, and each column is then read in sequence.
+    // Left/right: one face column per output column, its rows stretched about the middle. While
+    // the columns are stretched nearly alike an output row reads nearly one source row, so until
+    // the faces are turned (below) such frames are drawn row by row. Otherwise a column's pixels lie a whole
+    // row apart and most reads would miss the cache; so the faces are turned on their side
+    // (columns become rows) a few blocks of columns per frame, from the first frame on, and
+    // turned columns are read in sequence.
     void drawColumns(const QImage& from, const QImage& to, QImage& out) {
         constexpr double one = 65536.0;
         const double mid = across_ / 2.0;
@@ -134,21 +138,42 @@ private:
             }
         }
         int first = along_, last = 0;
+        int budget = 3; // blocks turned per frame: about what one frame can spare
+        double lowest = 1e9, highest = 0;
+        bool allTurned = true;
         for (int x = 0; x < along_; ++x) {
             const std::size_t i = std::size_t(x);
             const Line& l = lines_[i];
             if (l.face < 0) {
-                column_[i] = nullptr;
+                column_[i] = direct_[i] = nullptr;
                 cursor_[i] = step_[i] = 0;
                 continue;
             }
             first = std::min(first, x);
             last = x + 1;
             Turned& face = turned_[l.face];
-            turnBlock(*faces[l.face], face, l.source / block);
-            column_[i] = face.pixels.get() + std::size_t(l.source) * std::size_t(h_);
+            const std::size_t b = std::size_t(l.source / block);
+            if (!face.ready[b] && budget > 0) {
+                turnBlock(*faces[l.face], face, int(b));
+                --budget;
+            }
+            if (face.ready[b]) {
+                column_[i] = face.pixels.get() + std::size_t(l.source) * std::size_t(h_);
+                pitch_[i] = 1;
+            } else {
+                column_[i] = reinterpret_cast<const QRgb*>(faces[l.face]->constBits()) + l.source;
+                pitch_[i] = faces[l.face]->bytesPerLine() / 4;
+                allTurned = false;
+            }
+            direct_[i] = reinterpret_cast<const QRgb*>(faces[l.face]->constBits()) + l.source;
             cursor_[i] = std::int32_t(std::lround((mid + (0.5 - mid) * l.inverse) * one));
             step_[i] = std::int32_t(std::lround(l.inverse * one));
+            lowest = std::min(lowest, l.inverse);
+            highest = std::max(highest, l.inverse);
+        }
+        if (!allTurned && highest - lowest < 0.08) {
+            drawRowsInPlace(first, last, from.bytesPerLine() / 4, out);
+            return;
         }
         for (int y = 0; y < h_; ++y) {
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -175,14 +200,29 @@ private:
                 }
                 uchar* o = bits + qsizetype(x) * 4;
                 const QRgb* col = column_[i];
+                const qsizetype pitch = pitch_[i];
                 int y = 0;
                 for (; y < y0; ++y)
                     *reinterpret_cast<QRgb*>(o + y * stride) = 0xff000000u;
                 std::int64_t cur = c0 + std::int64_t(y0) * step;
                 for (; y < y1; ++y, cur += step)
-                    *reinterpret_cast<QRgb*>(o + y * stride) = Shade(col[cur >> 16], k);
+                    *reinterpret_cast<QRgb*>(o + y * stride) = Shade(col[(cur >> 16) * pitch], k);
                 for (; y < h_; ++y)
                     *reinterpret_cast<QRgb*>(o + y * stride) = 0xff000000u;
+            }
+        }
+    }
+
+    void drawRowsInPlace(int first, int last, qsizetype pitch, QImage& out) {
+        for (int y = 0; y < h_; ++y) {
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+            std::fill(o, o + std::min(first, w_), 0xff000000u);
+            if (last > 0) std::fill(o + last, o + w_, 0xff000000u);
+            for (int x = first; x < last; ++x) {
+                const std::size_t i = std::size_t(x);
+                const int sy = int((std::int64_t(cursor_[i]) + std::int64_t(y) * step_[i]) >> 16);
+                const unsigned k = lines_[i].shade;
+                o[x] = unsigned(sy) < unsigned(h_) && k ? Shade(direct_[i][sy * pitch], k) : 0xff000000u;
             }
         }
     }
@@ -238,7 +278,8 @@ private:
     double focal_;
     std::vector<Line> lines_;
     std::vector<std::int32_t> cursor_, step_;
-    std::vector<const QRgb*> column_;
+    std::vector<const QRgb*> column_, direct_;
+    std::vector<qsizetype> pitch_; // of a column's pixels: 1 when turned, else a row
     Turned turned_[2];
 };
 

@@ -284,7 +284,7 @@ private:
     // strip at that edge first.
     void buildUp(const QImage& from, const QImage& to, double t, QImage& out) const {
         constexpr int strips = 8;
-        constexpr double flight = 0.2; // about two strips in the air at a time
+        constexpr double flight = 1.5 / strips; // one or two strips in the air at a time
         CopyFrame(from, out);
         const bool across = dir_.dx != 0; // strips side by side along x
         const int length = across ? w_ : h_;

@@ -107,6 +107,10 @@ public:
 protected:
     void drawBetween(const QImage& from, const QImage& to, double t, QImage& out) override {
         const double d = hi_ - t * (hi_ - lo_);
+        if (ny_ == 0.0) {
+            drawEdgeFold(from, to, d, out);
+            return;
+        }
         const double S = shadow_;
         const PixelRows page(from);
         // Each row is walked from the side the page lifts off (i = 0 there is x = 0 for a page
@@ -158,8 +162,59 @@ protected:
     }
 
 private:
+    // A fold parallel to the sides is the same in every row: its columns are worked out once
+    // per frame, and each row only looks them up.
+    void drawEdgeFold(const QImage& from, const QImage& to, double d, QImage& out) {
+        const double S = shadow_;
+        const bool rightward = nx_ > 0;
+        const double c = -d + (rightward ? 0.0 : nx_ * w_);
+        auto X = [&](int i) { return rightward ? i : w_ - 1 - i; };
+        const double fold = std::clamp(-c - 0.5, -2.0, w_ + 1.0);
+        const int lifted = std::clamp(FloorToInt(fold) + 1, 0, w_);
+        const int clear = std::clamp(FloorToInt(std::min(fold + S, w_ + 1.0)) + 1, lifted, w_);
+        columns_.resize(std::size_t(w_));
+        for (int i = lifted; i < clear; ++i)
+            columns_[std::size_t(i)].shade =
+                unsigned(std::clamp(140 + 116 * (i + 0.5 + c) / S, 140.0, 256.0));
+        int flapEnd = lifted; // the flap covers [flapEnd, lifted)
+        for (int i = lifted - 1; i >= 0; --i) {
+            const double s = i + 0.5 + c;
+            const int px = FloorToInt(X(i) + 0.5 - 2 * s * nx_);
+            if (px < 0 || px >= w_) break;
+            // The back of the page: the picture mixed with paper, darker near the fold.
+            const unsigned k = unsigned(200 + 56 * std::min(1.0, -s / (2 * S)));
+            columns_[std::size_t(i)] = {px, (86 * k) >> 8, Shade(paper, (170 * k) >> 8) & 0xffffffu};
+            flapEnd = i;
+        }
+        auto copySpan = [&](QRgb* o, const QRgb* src, int i0, int i1) {
+            if (i1 <= i0) return;
+            const int x0 = rightward ? i0 : w_ - i1;
+            std::memcpy(o + x0, src + x0, std::size_t(i1 - i0) * 4);
+        };
+        for (int y = 0; y < h_; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(to.constScanLine(y));
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int i = lifted; i < clear; ++i)
+                o[X(i)] = Shade(b[X(i)], columns_[std::size_t(i)].shade);
+            copySpan(o, b, clear, w_);
+            for (int i = flapEnd; i < lifted; ++i) {
+                const Column& col = columns_[std::size_t(i)];
+                o[X(i)] = Shade(a[col.source], col.shade) + col.paper;
+            }
+            copySpan(o, a, 0, flapEnd);
+        }
+    }
+
+    struct Column {
+        int source = 0;     // flap: the start frame's column seen from behind
+        unsigned shade = 0; // its weight, or the shadow's on the end frame
+        QRgb paper = 0;     // flap: the paper's share, added
+    };
+
     int w_, h_;
     double nx_, ny_, lo_, hi_, shadow_;
+    std::vector<Column> columns_;
 };
 
 } // namespace
