@@ -120,6 +120,8 @@ bool writeSettings(const QString& root, QString* error) {
     for (const auto& p : paths)
         ini.writeString(SettingsSection, QString::fromLatin1(p.key),
                         root + QLatin1Char('/') + QString::fromLatin1(p.folder));
+    // The shortest interlude, so a demo shows its commercials within a minute.
+    ini.writeInteger(QStringLiteral("Timers"), QStringLiteral("Video"), 60);
     return ini.save(DemoSettingsFile(root), error);
 }
 
