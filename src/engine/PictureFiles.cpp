@@ -66,6 +66,11 @@ bool HasJpegExtension(const QString& name) {
 }
 
 PictureListing ListJpegFiles(const QString& folder) {
+    return ListFiles(folder, HasJpegExtension, QStringLiteral("not a JPEG picture"));
+}
+
+PictureListing ListFiles(const QString& folder, const std::function<bool(const QString&)>& wanted,
+                         const QString& unwantedReason) {
     PictureListing listing;
     if (folder.isEmpty()) return listing;
     const QByteArray dir = QFile::encodeName(folder);
@@ -86,8 +91,8 @@ PictureListing ListJpegFiles(const QString& folder) {
             listing.renamed << line;
             if (name.isEmpty()) continue;
         }
-        if (!HasJpegExtension(name)) {
-            listing.ignored.append({name, QStringLiteral("not a JPEG picture")});
+        if (!wanted(name)) {
+            listing.ignored.append({name, unwantedReason});
             continue;
         }
         struct stat st;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace velmora {
 
@@ -27,6 +28,9 @@ struct PictureListing {
 // all: such an entry is renamed to its Latin-1 reading (Qt could not reopen it under the name
 // it decodes) and listed under the new name. Nothing listed here is opened.
 PictureListing ListJpegFiles(const QString& folder);
+// The same for any kind of file: `wanted` picks by name; the rest are ignored for unwantedReason.
+PictureListing ListFiles(const QString& folder, const std::function<bool(const QString&)>& wanted,
+                         const QString& unwantedReason);
 
 // Remembers which ignored entries were reported, so each is logged once while it stays. Hidden
 // entries (a writer's temporary file) are not reported.

@@ -1,6 +1,7 @@
 #include "ui/SourceLists.h"
 
 #include "engine/JpegDecode.h"
+#include "engine/PictureFiles.h"
 #include "engine/RandomGenerator.h"
 #include "engine/Resample.h"
 #include "engine/SourcePicture.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -22,16 +24,22 @@ namespace {
 
 constexpr int CorrectionSampleWidth = 480;
 
-QStringList filesWithExtensions(const QString& folder, const QStringList& extensions) {
+// Listed with the system's reader: regular files (or links to one) only, and a name that is not
+// UTF-8 is renamed to a readable one (logged), as Qt could not reopen it under the name it decodes.
+QStringList filesWithExtensions(const QString& folder, const QStringList& extensions, QStringList* notices) {
     if (folder.isEmpty()) return {};
-    QStringList patterns;
-    for (const QString& e : extensions)
-        patterns << QStringLiteral("*.") + e;
-    QDir dir(folder);
+    const auto wanted = [&extensions](const QString& name) {
+        const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+        return dot > 0 && extensions.contains(name.mid(dot + 1).toLower());
+    };
+    PictureListing listing = ListFiles(folder, wanted, QString());
+    *notices << listing.renamed;
+    std::sort(listing.names.begin(), listing.names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const QDir dir(folder);
     QStringList paths;
-    const QStringList names =
-        dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
+    for (const QString& name : listing.names)
         paths << dir.filePath(name);
     return paths;
 }
@@ -124,7 +132,7 @@ void SourceLists::fill(const char* thumbs, const char* plain, const QStringList&
 void SourceLists::SourcesInit(const FolderSet& folders, AppFlags& flags, RandomGenerator& random) {
     if (!loader_) loader_ = new ThumbnailLoader(folders.tempFolder + QStringLiteral("/Thumbnails"), this);
 
-    sources_ = filesWithExtensions(folders.sourceFolder, {"jpg", "bmp", "jpeg", "png"});
+    sources_ = filesWithExtensions(folders.sourceFolder, {"jpg", "bmp", "jpeg", "png"}, &notices_);
     fill("MultiSource", "SourceBox", sources_, true);
     flags.sourceCount = int(sources_.size());
     flags.currentSourceIndex = sources_.isEmpty() ? -1 : random.next(flags.sourceCount);
@@ -133,19 +141,19 @@ void SourceLists::SourcesInit(const FolderSet& folders, AppFlags& flags, RandomG
 
     makeCorrectionSample(sourcePath(flags.currentSourceIndex));
 
-    commercials_ = filesWithExtensions(folders.commercialsFolder, CommercialExtensions());
+    commercials_ = filesWithExtensions(folders.commercialsFolder, CommercialExtensions(), &notices_);
     fill("MultiVideo", "VideoBox", commercials_, true);
     flags.commercialCount = int(commercials_.size());
     flags.currentCommercialIndex = commercials_.isEmpty() ? -1 : random.next(flags.commercialCount);
     if (auto* l = list("MultiVideo"); l && flags.currentCommercialIndex > 0)
         l->setCurrentRow(flags.currentCommercialIndex);
 
-    frames_ = filesWithExtensions(folders.framesFolder, {"png"});
+    frames_ = filesWithExtensions(folders.framesFolder, {"png"}, &notices_);
     fill("MultiFrame", nullptr, frames_, false);
     if (auto* l = list("MultiFrame"); l && !frames_.isEmpty())
         l->setCurrentRow(random.next(int(frames_.size())));
 
-    masks_ = filesWithExtensions(folders.masksFolder, {"jpg", "jpeg", "bmp", "png"});
+    masks_ = filesWithExtensions(folders.masksFolder, {"jpg", "jpeg", "bmp", "png"}, &notices_);
     fill("MultiMask", nullptr, masks_, false);
     // The last mask is never the first one chosen.
     if (auto* l = list("MultiMask"); l && !masks_.isEmpty())

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QStringList>
+#include <utility>
 
 class QListWidget;
 class QListWidgetItem;
@@ -58,6 +59,8 @@ public:
     // An item's picture as its thumbnail list shows it (a placeholder until it has arrived).
     QImage thumbnail(const char* listName, int row) const;
     ThumbnailLoader* thumbnails() const { return loader_; }
+    // Event-log lines of the last SourcesInit (names that had to be renamed to be read).
+    QStringList takeNotices() { return std::exchange(notices_, {}); }
 
 signals:
     void correctionSampleChanged(const QImage& sample);
@@ -75,6 +78,7 @@ private:
     QStringList frames_;
     QStringList masks_;
     QImage correctionSample_;
+    QStringList notices_;
     bool mirroring_ = false;
 };
 

@@ -101,6 +101,8 @@ void TForm1::FormCreate(const QString& dataDir) {
     EventLogAppend(CountLine(text(101), flags_.sourceCount));
     EventLogAppend(CountLine(text(102), flags_.commercialCount));
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
+    for (const QString& line : sources_->takeNotices())
+        EventLogAppend(line);
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
     statusPanels_->refreshMemory();

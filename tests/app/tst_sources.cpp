@@ -1,3 +1,4 @@
+#include "ui/EventLog.h"
 #include "ui/ImageListModel.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PlayerControls.h"
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -135,6 +138,35 @@ private slots:
         QCOMPARE(w.sourceLists()->correctionSample().size(), QSize(480, 360));
         const bool redIsCurrent = w.flags().currentSourceIndex == 0; // a.jpg
         QCOMPARE(w.sourceLists()->correctionSample().pixelColor(240, 180).red() > 240, redIsCurrent);
+    }
+
+    // A name that is not UTF-8 is renamed readable and listed; a FIFO or a dangling link with a
+    // commercial's name is not listed, so nothing ever waits on it.
+    void oddCommercialEntries() {
+        Folder f;
+        standardFolder(f);
+        const QByteArray dir = QFile::encodeName(f.path(QStringLiteral("commercials")));
+        QFile raw;
+        QVERIFY(raw.open(::fopen((dir + "/caf\xe9.jpg").constData(), "w"), QIODevice::WriteOnly,
+                         QFileDevice::AutoCloseHandle));
+        QImage still(32, 24, QImage::Format_RGB32);
+        still.fill(Qt::cyan);
+        QVERIFY(still.save(&raw, "JPG"));
+        raw.close();
+        QCOMPARE(::mkfifo((dir + "/pipe.mp4").constData(), 0600), 0);
+        QVERIFY(QFile::link(f.path(QStringLiteral("commercials/gone.jpg")),
+                            f.path(QStringLiteral("commercials/dangling.jpg"))));
+        TForm1 w(f.data());
+        QStringList names;
+        for (int i = 0; i < listOf(w, "VideoBox")->count(); ++i)
+            names << listOf(w, "VideoBox")->item(i)->text();
+        QCOMPARE(names, (QStringList{QStringLiteral("caf\u00e9.jpg"), QStringLiteral("clip.avi"),
+                                     QStringLiteral("LOUD.AVI"), QStringLiteral("still.jpg")}));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("commercials/caf\u00e9.jpg"))));
+        bool logged = false;
+        for (int row = 1; row <= w.eventLog()->eventCount(); ++row)
+            logged |= w.eventLog()->entry(row).text.contains(QStringLiteral("renamed"));
+        QVERIFY(logged);
     }
 
     void checksFollowBothWays_data() {
