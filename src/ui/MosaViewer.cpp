@@ -58,8 +58,9 @@ void MosaViewer::ensureScaled() {
         return;
     }
     if (scaled_.size() != target) scaled_ = QImage(target, QImage::Format_RGB32);
+    // Small bands: a helper held up by other work then keeps this thread waiting only briefly.
     QThreadPool* pool = QThreadPool::globalInstance();
-    scaler_.scaleInBands(picture_, scaled_, 2 * qMax(1, pool->maxThreadCount()), pool);
+    scaler_.scaleInBands(picture_, scaled_, 8 * qMax(1, pool->maxThreadCount()), pool);
 }
 
 void MosaViewer::drawIntoPicture(const QImage& tile, QPoint at) {
