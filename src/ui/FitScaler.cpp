@@ -1,6 +1,10 @@
 #include "ui/FitScaler.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -87,23 +91,63 @@ QRect FitScaler::affected(const QRect& sourceRect) const {
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-void FitScaler::scale(const QImage& source, QImage& target, const QRect& targetRect) const {
+void FitScaler::check(const QImage& source, const QImage& target) const {
     if (source.size() != source_ || target.size() != target_ || source.format() != QImage::Format_RGB32 ||
         target.format() != QImage::Format_RGB32)
         throw std::logic_error("FitScaler: pictures differ from the prepared sizes");
+}
+
+void FitScaler::scale(const QImage& source, QImage& target, const QRect& targetRect) const {
+    check(source, target);
+    if (scratch_.empty()) scratch_.resize(1);
+    scaleRect(source, target.bits(), target.bytesPerLine(), targetRect, scratch_[0]);
+}
+
+void FitScaler::scaleInBands(const QImage& source, QImage& target, int bands, QThreadPool* pool) const {
+    check(source, target);
+    if (isEmpty()) return;
+    bands = std::clamp(bands, 1, target_.height());
+    if (int(scratch_.size()) < bands) scratch_.resize(size_t(bands));
+    // Row addresses are taken here once: scanLine() on several threads would race in its detach.
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int b; (b = next.fetch_add(1)) < bands;) {
+            const int top = int(qint64(target_.height()) * b / bands);
+            const int bottom = int(qint64(target_.height()) * (b + 1) / bands);
+            scaleRect(source, bits, stride, QRect(0, top, target_.width(), bottom - top),
+                      scratch_[size_t(b)]);
+        }
+    };
+    // Helpers take bands off the same counter, so a busy pool only means this thread does more.
+    QList<QFuture<void>> helpers;
+    if (pool)
+        for (int i = 1; i < bands; ++i)
+            helpers.append(QtConcurrent::run(pool, work));
+    work();
+    for (QFuture<void>& helper : helpers)
+        helper.waitForFinished();
+}
+
+void FitScaler::scaleRect(const QImage& source, uchar* target, qsizetype stride, const QRect& targetRect,
+                          Scratch& scratch) const {
     const QRect r = targetRect.intersected(QRect(QPoint(), target_));
     if (r.isEmpty()) return;
+    std::vector<uint16_t>& rows = scratch.rows;
+    std::vector<uint32_t>& acc = scratch.acc;
 
     const int rowFirst = y_.taps[size_t(r.top())].first;
     const Taps& lastRow = y_.taps[size_t(r.bottom())];
     const int rowCount = lastRow.first + lastRow.count - rowFirst;
     const int w = r.width();
-    rows_.resize(size_t(rowCount) * size_t(w) * 3);
+    rows.resize(size_t(rowCount) * size_t(w) * 3);
 
     // Horizontal pass; sums stay below 256 x 255 and fit 16 bits without rounding.
     for (int sy = 0; sy < rowCount; ++sy) {
         const auto* in = reinterpret_cast<const uint32_t*>(source.constScanLine(rowFirst + sy));
-        uint16_t* out = rows_.data() + size_t(sy) * size_t(w) * 3;
+        uint16_t* out = rows.data() + size_t(sy) * size_t(w) * 3;
         for (int i = 0; i < w; ++i) {
             const Taps& taps = x_.taps[size_t(r.left() + i)];
             const uint16_t* wt = x_.weights.data() + taps.offset;
@@ -119,21 +163,21 @@ void FitScaler::scale(const QImage& source, QImage& target, const QRect& targetR
             out[3 * i + 2] = uint16_t(rd);
         }
     }
-    acc_.resize(size_t(w) * 3);
+    acc.resize(size_t(w) * 3);
     for (int ty = r.top(); ty <= r.bottom(); ++ty) {
         const Taps& taps = y_.taps[size_t(ty)];
         const uint16_t* wt = y_.weights.data() + taps.offset;
-        std::fill(acc_.begin(), acc_.end(), 1u << 15);
+        std::fill(acc.begin(), acc.end(), 1u << 15);
         for (int k = 0; k < taps.count; ++k) {
-            const uint16_t* h = rows_.data() + size_t(taps.first - rowFirst + k) * size_t(w) * 3;
+            const uint16_t* h = rows.data() + size_t(taps.first - rowFirst + k) * size_t(w) * 3;
             const uint32_t weight = wt[k];
-            for (size_t i = 0; i < acc_.size(); ++i)
-                acc_[i] += weight * h[i];
+            for (size_t i = 0; i < acc.size(); ++i)
+                acc[i] += weight * h[i];
         }
-        auto* out = reinterpret_cast<uint32_t*>(target.scanLine(ty)) + r.left();
+        auto* out = reinterpret_cast<uint32_t*>(target + ty * stride) + r.left();
         for (int i = 0; i < w; ++i)
-            out[i] = 0xff000000u | ((acc_[3 * i + 2] >> 16) << 16) | ((acc_[3 * i + 1] >> 16) << 8) |
-                     (acc_[3 * i] >> 16);
+            out[i] = 0xff000000u | ((acc[3 * i + 2] >> 16) << 16) | ((acc[3 * i + 1] >> 16) << 8) |
+                     (acc[3 * i] >> 16);
     }
 }
 

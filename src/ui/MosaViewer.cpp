@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <cmath>
 
 namespace velmora {
@@ -47,9 +48,19 @@ void MosaViewer::setPicture(const QImage& picture) {
 void MosaViewer::ensureScaled() {
     const QSize target = pictureRect().size();
     if (!scaledStale_ && scaled_.size() == target) return;
-    scaler_.setSizes(picture_.size(), target);
-    scaled_ = scaler_.isEmpty() ? QImage() : scaler_.scaled(picture_);
     scaledStale_ = false;
+    // A cinema step hands over a whole new picture of the same size many times a second: the tap
+    // tables and the scaled buffer stay, and the pass is shared out in bands.
+    if (scaler_.sourceSize() != picture_.size() || scaler_.targetSize() != target)
+        scaler_.setSizes(picture_.size(), target);
+    if (scaler_.isEmpty()) {
+        scaled_ = QImage();
+        return;
+    }
+    if (scaled_.size() != target) scaled_ = QImage(target, QImage::Format_RGB32);
+    // Small bands: a helper held up by other work then keeps this thread waiting only briefly.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    scaler_.scaleInBands(picture_, scaled_, 8 * qMax(1, pool->maxThreadCount()), pool);
 }
 
 void MosaViewer::drawIntoPicture(const QImage& tile, QPoint at) {

@@ -1,9 +1,9 @@
+#include "TestPictures.h"
 #include "ui/FitScaler.h"
 
 #include <QRandomGenerator>
-#include "TestPictures.h"
-
 #include <QTest>
+#include <QThreadPool>
 
 using velmora::FitScaler;
 
@@ -91,6 +91,35 @@ private slots:
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x)
                 if (!affected.contains(x, y)) QCOMPARE(scaled.pixel(x, y), before.pixel(x, y));
+    }
+
+    // Bands written on several threads give the pixels of one full pass, again on a second picture
+    // (the bands' scratch is reused), and leave a copy that shared the target alone.
+    void bandsMatchFull_data() {
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("bands");
+        QTest::newRow("shrink, 7 bands") << QSize(143, 101) << 7;
+        QTest::newRow("enlarge, 3 bands") << QSize(411, 333) << 3;
+        QTest::newRow("more bands than rows") << QSize(97, 5) << 16;
+        QTest::newRow("one band") << QSize(143, 101) << 1;
+    }
+    void bandsMatchFull() {
+        QFETCH(QSize, target);
+        QFETCH(int, bands);
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        FitScaler scaler;
+        scaler.setSizes(QSize(193, 141), target);
+        QImage banded(target, QImage::Format_RGB32);
+        banded.fill(Qt::red);
+        for (int seed : {3, 4}) {
+            const QImage source = noise(QSize(193, 141), seed);
+            const QImage shared = banded;
+            const QImage before = shared.copy();
+            scaler.scaleInBands(source, banded, bands, &pool);
+            QCOMPARE(banded, scaler.scaled(source));
+            QCOMPARE(shared, before);
+        }
     }
 
     void affectedOutsideIsEmpty() {
