@@ -1,6 +1,7 @@
 #include "CinemaCommand.h"
 
 #include "cinema/Cinema.h"
+#include "cli/CommandKit.h"
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
@@ -118,18 +119,6 @@ bool parse(const QStringList& args, Options* o, QString* error) {
     return o->item >= 0;
 }
 
-bool applySet(const QString& set, IniFile& ini, QString* error) {
-    const int eq = int(set.indexOf(QLatin1Char('=')));
-    const int dot = int(set.indexOf(QLatin1Char('.')));
-    if (eq < 0 || dot < 1 || dot > eq - 2) {
-        *error = QStringLiteral("--set needs Section.Key=Value, not \"%1\"").arg(set);
-        return false;
-    }
-    ini.writeString(set.left(dot).trimmed(), set.mid(dot + 1, eq - dot - 1).trimmed(),
-                    set.mid(eq + 1).trimmed());
-    return true;
-}
-
 QString itemName(int d) {
     static const char* const movements[] = {
         "Random linear",      "Exploding from centre", "Blowing up", "Blowing random",  "Gathering at left",
@@ -142,17 +131,6 @@ QString itemName(int d) {
     return QStringLiteral("%1 - %2%3")
         .arg(QLatin1String(movements[item.movement]), QLatin1String(paths[item.path]),
              d == WiggleItem ? QStringLiteral(" (wiggle)") : QString());
-}
-
-void caption(QPainter& p, const QRect& box, const QString& text, int pixelSize) {
-    QFont font = p.font();
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    p.setFont(font);
-    const QRect band(box.left(), box.top(), box.width(), pixelSize + 8);
-    p.fillRect(band, QColor(0, 0, 0, 170));
-    p.setPen(Qt::white);
-    p.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 struct Mosaic {
@@ -257,11 +235,11 @@ bool writeItem(const Options& o, int item, const QString& folder, const AppSetti
                                 4 + (written / SheetColumns) * (thumb.height() + 4)),
                          thumb);
         sheetPainter.drawImage(cell, frame.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        caption(sheetPainter, cell,
-                written == 0
-                    ? text
-                    : QStringLiteral("step %1, t = %2").arg(stepNumber).arg(double(tables.t), 0, 'f', 3),
-                14);
+        DrawCaption(sheetPainter, cell,
+                    written == 0
+                        ? text
+                        : QStringLiteral("step %1, t = %2").arg(stepNumber).arg(double(tables.t), 0, 'f', 3),
+                    14);
         ++written;
     }
     sheetPainter.end();
@@ -283,7 +261,7 @@ int RunCinemaCommand(const QStringList& args) {
     if (!parse(args, &o, &error)) return fail(2, error);
     IniFile ini;
     for (const QString& s : o.sets)
-        if (!applySet(s, ini, &error)) return fail(2, error);
+        if (!ApplySetting(s, ini, &error)) return fail(2, error);
     const AppSettings settings = ReadAppSettings(ini, AppSettings{});
     if (!QFileInfo(o.library).isDir()) return fail(2, QStringLiteral("no library folder %1").arg(o.library));
 

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "cli/CommandKit.h"
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
@@ -98,19 +99,6 @@ bool parse(const QStringList& args, Options* o, QString* error) {
     return true;
 }
 
-// "Section.Key=Value": the key may hold blanks and dots; the section ends at the first dot.
-bool applySet(const QString& set, IniFile& ini, QString* error) {
-    const int eq = int(set.indexOf(QLatin1Char('=')));
-    const int dot = int(set.indexOf(QLatin1Char('.')));
-    if (eq < 0 || dot < 1 || dot > eq - 2) {
-        *error = QStringLiteral("--set needs Section.Key=Value, not \"%1\"").arg(set);
-        return false;
-    }
-    ini.writeString(set.left(dot).trimmed(), set.mid(dot + 1, eq - dot - 1).trimmed(),
-                    set.mid(eq + 1).trimmed());
-    return true;
-}
-
 class Progress {
 public:
     Progress() : tty_(isatty(fileno(stderr)) != 0) {}
@@ -152,7 +140,7 @@ int RunRenderCommand(const QStringList& args) {
         ini = IniFile::load(o.settings);
     }
     for (const QString& s : o.sets)
-        if (!applySet(s, ini, &error)) return fail(2, error);
+        if (!ApplySetting(s, ini, &error)) return fail(2, error);
     const AppSettings settings = ReadAppSettings(ini, AppSettings{});
     const auto& m = settings.mosaic;
 

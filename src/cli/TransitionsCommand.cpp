@@ -1,5 +1,6 @@
 #include "cli/TransitionsCommand.h"
 
+#include "cli/CommandKit.h"
 #include "media/transitions/TransitionRenderer.h"
 #include "platform/SafeWrite.h"
 
@@ -92,17 +93,6 @@ QImage readFilled(const QString& path, QSize size, QString* error) {
     return filled.copy(QRect(offset, size)).convertToFormat(QImage::Format_RGB32);
 }
 
-void caption(QPainter& p, const QRect& box, const QString& text, int pixelSize) {
-    QFont font = p.font();
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    p.setFont(font);
-    const QRect band(box.left(), box.top(), box.width(), pixelSize + 8);
-    p.fillRect(band, QColor(0, 0, 0, 170));
-    p.setPen(Qt::white);
-    p.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-}
-
 } // namespace
 
 int RunTransitionsCommand(const QStringList& args) {
@@ -137,11 +127,11 @@ int RunTransitionsCommand(const QStringList& args) {
             for (int i = 0; i < 3; ++i) {
                 const QRect box(QPoint(i * (o.size.width() + Gap), 0), o.size);
                 p.drawImage(box.topLeft(), renderer.frame(steps[i]));
-                caption(p, box,
-                        i == 0
-                            ? QStringLiteral("%1 %2   t = 0.25").arg(effect).arg(TransitionEffectName(effect))
-                            : QStringLiteral("t = %1").arg(steps[i]),
-                        qMax(11, o.size.height() / 18));
+                DrawCaption(
+                    p, box,
+                    i == 0 ? QStringLiteral("%1 %2   t = 0.25").arg(effect).arg(TransitionEffectName(effect))
+                           : QStringLiteral("t = %1").arg(steps[i]),
+                    qMax(11, o.size.height() / 18));
             }
         }
         const QString name =
@@ -154,7 +144,7 @@ int RunTransitionsCommand(const QStringList& args) {
                          thumb);
         sheetPainter.drawImage(
             cell, renderer.frame(0.5).scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        caption(sheetPainter, cell, QString::number(effect), qMax(9, thumb.height() / 8));
+        DrawCaption(sheetPainter, cell, QString::number(effect), qMax(9, thumb.height() / 8));
     }
     sheetPainter.end();
     if (!WritePictureSafely(dir.filePath(QStringLiteral("contact_sheet.png")), sheet, "png", -1, &error))
