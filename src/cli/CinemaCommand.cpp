@@ -167,14 +167,7 @@ bool buildMosaic(const Options& o, const AppSettings& settings, RandomGenerator&
         *error = QStringLiteral("no *.jpg picture in %1").arg(o.library);
         return false;
     }
-    MosaicSettings ms;
-    ms.computation = {m.size, m.amount, m.shape, m.engine, m.quality, m.distance, 0};
-    ms.composition.mix.original = m.blend;
-    ms.composition.mix.colorize = m.colorize;
-    ms.composition.mix.transparency = source.hasAlpha ? m.transparency : 0;
-    ms.composition.mix.background = settings.others.backcolour.rgb();
-    ms.composition.forceGray = m.grayscale;
-    ms.composition.startSize = m.startsize;
+    const MosaicSettings ms = MosaicSettingsOf(settings, source.hasAlpha);
     auto cells = std::make_unique<CellTables>();
     auto work = std::make_unique<ComputationTables>();
     made->picture = ComputeInitialMosaic(ms, *library, source.picture, source.mask,

@@ -1,6 +1,8 @@
 #include "cli/CommandKit.h"
 
+#include "config/AppSettings.h"
 #include "config/IniFile.h"
+#include "engine/Initiate.h"
 
 #include <QPainter>
 
@@ -16,6 +18,21 @@ bool ApplySetting(const QString& set, IniFile& ini, QString* error) {
     ini.writeString(set.left(dot).trimmed(), set.mid(dot + 1, eq - dot - 1).trimmed(),
                     set.mid(eq + 1).trimmed());
     return true;
+}
+
+MosaicSettings MosaicSettingsOf(const AppSettings& settings, bool sourceHasAlpha) {
+    const auto& m = settings.mosaic;
+    MosaicSettings ms;
+    ms.computation = {m.size, m.amount, m.shape, m.engine, m.quality, m.distance, 0};
+    ms.composition.mix.original = m.blend;
+    ms.composition.mix.colorize = m.colorize;
+    ms.composition.mix.transparency = sourceHasAlpha ? m.transparency : 0;
+    ms.composition.mix.background = settings.others.backcolour.rgb();
+    ms.composition.forceGray = m.grayscale;
+    ms.composition.correctBooth = m.correctBoothColour;
+    ms.composition.correctLibrary = m.correctLibraryColour;
+    ms.composition.startSize = m.startsize;
+    return ms;
 }
 
 void DrawCaption(QPainter& p, const QRect& box, const QString& text, int pixelSize) {

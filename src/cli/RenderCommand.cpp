@@ -200,16 +200,7 @@ int RunRenderCommand(const QStringList& args) {
         const qint64 libraryMs = stage.restart();
 
         progress.stage(QStringLiteral("Building mosaic"));
-        MosaicSettings ms;
-        ms.computation = {m.size, m.amount, m.shape, m.engine, m.quality, m.distance, 0};
-        ms.composition.mix.original = m.blend;
-        ms.composition.mix.colorize = m.colorize;
-        ms.composition.mix.transparency = source.hasAlpha ? m.transparency : 0;
-        ms.composition.mix.background = settings.others.backcolour.rgb();
-        ms.composition.forceGray = m.grayscale;
-        ms.composition.correctBooth = m.correctBoothColour;
-        ms.composition.correctLibrary = m.correctLibraryColour;
-        ms.composition.startSize = m.startsize;
+        const MosaicSettings ms = MosaicSettingsOf(settings, source.hasAlpha);
         auto g = std::make_unique<MosaicGrid>();
         auto cells = std::make_unique<CellTables>();
         auto work = std::make_unique<ComputationTables>();
