@@ -60,10 +60,11 @@ QJsonObject VideoStream(const QJsonObject& probe) {
     return probe.value("streams").toArray().first().toObject();
 }
 
-// The first frame as ffmpeg decodes it, in RGB.
-QImage FirstFrame(const QString& file, QSize size) {
-    const QByteArray rgb = Run(Tool("ffmpeg"), {"-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo",
-                                                "-pix_fmt", "rgb24", "-"});
+// The frame shown at `seconds` as ffmpeg decodes it, in RGB.
+QImage FrameAt(const QString& file, QSize size, double seconds = 0) {
+    const QByteArray rgb =
+        Run(Tool("ffmpeg"), {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1",
+                             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (rgb.size() != size.width() * size.height() * 3) return {};
     return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(),
                   size.width() * 3, QImage::Format_RGB888)
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
 
         // Orientation, channel order and scaling of the first frame.
-        const QImage first = FirstFrame(o.path, recorded);
+        const QImage first = FrameAt(o.path, recorded);
         QVERIFY(!first.isNull());
         const int w = recorded.width(), h = recorded.height();
         const int tolerance = encoder.isEmpty() ? 12 : 40;
@@ -281,6 +282,40 @@ private slots:
         Run(Tool("ffmpeg"), {"-v", "error", "-i", o.path, "-c:v", "mpeg4", "-an", "-y", mp4}, &rc);
         QCOMPARE(rc, 0);
         QCOMPARE(VideoStream(Probe(mp4))["nb_read_frames"].toString().toInt(), 100);
+    }
+
+    // Past 1 GB the file goes on in extension RIFF chunks with their own indexes, and every frame
+    // still reads back.
+    void largeRecordingStaysPlayable() {
+        const QSize size(1920, 1080); // about 6 MB a frame uncompressed
+        const int count = 180;
+        AviWriterOptions o;
+        o.path = path("large.avi");
+        o.width = size.width();
+        o.height = size.height();
+        o.rate = 25;
+        o.queueFrames = count; // two pictures shared by every entry
+        AviWriter writer;
+        QString error;
+        QVERIFY2(writer.open(o, &error), qPrintable(error));
+        const QImage frames[2] = {Pattern(size, 0), Pattern(size, 1)};
+        for (int n = 0; n < count; ++n)
+            QVERIFY(writer.push(frames[n % 2]));
+        QVERIFY2(writer.close(&error), qPrintable(error));
+        QCOMPARE(writer.framesWritten(), qint64(count));
+        QVERIFY(QFileInfo(o.path).size() > (qint64(1) << 30));
+
+        QFile f(o.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.seek((qint64(1) << 30) - (8 << 20)));
+        const QByteArray tail = f.read(32 << 20);
+        QVERIFY2(tail.contains("AVIX"), "no extension RIFF chunk after the first gigabyte");
+        f.close();
+        const QJsonObject v = VideoStream(Probe(o.path));
+        QCOMPARE(v["nb_read_packets"].toString().toInt(), count);
+        QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
+        QVERIFY(!FrameAt(o.path, size, 7.0).isNull()); // a seek near the end
+        QFile::remove(o.path);
     }
 
     void replacesAnEarlierRecording() {
