@@ -382,31 +382,46 @@ private slots:
         }
     }
 
-    // A full disk: the first failed write is reported once, later frames are dropped and close()
-    // says why.
+    // A full disk: the first failed write is reported once, later frames are dropped, close()
+    // says why, and what was written before still reads.
+    void fullDiskFailsOnce_data() {
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("uncompressed") << "";
+        QTest::newRow("mjpeg, an encoder holding frames") << "mjpeg";
+    }
     void fullDiskFailsOnce() {
+        QFETCH(QString, encoder);
         AviWriterOptions o;
         o.path = path("full.avi");
         o.width = 320;
         o.height = 240;
+        o.encoder = encoder;
+        QImage noise(320, 240, QImage::Format_RGB32); // keeps JPEG frames large
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                row[x] = quint32(x * 2654435761u ^ y * 40503u);
+        }
         AviWriter writer;
         QSignalSpy failed(&writer, &AviWriter::failed);
         QString error;
         {
-            FileSizeLimit limit(600 * 1024); // two raw frames and a bit
+            FileSizeLimit limit(600 * 1024); // a few frames
             QVERIFY(limit.active());
             QVERIFY2(writer.open(o, &error), qPrintable(error));
-            for (int n = 0; n < 6; ++n) {
-                writer.push(Pattern({320, 240}, n));
-                QTRY_COMPARE(writer.framesWritten() + writer.framesDropped(), writer.framesOffered());
+            for (int n = 0; n < 40; ++n) {
+                writer.push(noise);
+                QTest::qWait(20);
             }
             QVERIFY(!writer.close(&error));
         }
-        QCOMPARE(writer.framesWritten(), qint64(2));
-        QCOMPARE(writer.framesDropped(), qint64(4));
         QVERIFY2(error.contains("too large"), qPrintable(error));
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), error);
+        QVERIFY(writer.framesWritten() >= 1 && writer.framesWritten() < 40);
+        QCOMPARE(writer.framesWritten() + writer.framesDropped(), qint64(40));
+        QVERIFY(VideoStream(Probe(o.path))["nb_read_frames"].toString().toLongLong() >=
+                writer.framesWritten());
     }
 
     // A recording cut off by SIGKILL still converts, with every frame the writer had written.
