@@ -166,27 +166,33 @@ private slots:
     void recordingReadsBack_data() {
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<int>("rate");
-        QTest::addColumn<QSize>("given");
-        QTest::addColumn<QSize>("recorded");
+        QTest::addColumn<QSize>("given");    // the frames offered
+        QTest::addColumn<QSize>("asked");    // the writer's size
+        QTest::addColumn<QSize>("recorded"); // the file's
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QImage::Format>("format");
         const QSize size(160, 120);
         for (int rate : {10, 24, 50}) {
             QTest::addRow("mjpeg %d fps", rate)
-                << "mjpeg" << rate << size << size << "mjpeg" << QImage::Format_RGB32;
+                << "mjpeg" << rate << size << size << size << "mjpeg" << QImage::Format_RGB32;
             QTest::addRow("uncompressed %d fps", rate)
-                << "" << rate << size << size << "rawvideo" << QImage::Format_RGB32;
+                << "" << rate << size << size << size << "rawvideo" << QImage::Format_RGB32;
         }
         QTest::newRow("mjpeg, larger frames scaled down")
-            << "mjpeg" << 24 << QSize(480, 360) << size << "mjpeg" << QImage::Format_ARGB32;
+            << "mjpeg" << 24 << QSize(480, 360) << size << size << "mjpeg" << QImage::Format_ARGB32;
         QTest::newRow("uncompressed, padded rows, frames scaled up")
-            << "" << 24 << QSize(81, 61) << QSize(162, 122) << "rawvideo" << QImage::Format_RGB888;
-        QTest::newRow("mpeg4") << "mpeg4" << 25 << size << size << "mpeg4" << QImage::Format_RGB32;
+            << "" << 24 << QSize(81, 61) << QSize(162, 122) << QSize(162, 122) << "rawvideo"
+            << QImage::Format_RGB888;
+        QTest::newRow("mpeg4") << "mpeg4" << 25 << size << size << size << "mpeg4" << QImage::Format_RGB32;
+        QTest::newRow("video-1 takes multiples of 4: cropped")
+            << "msvideo1" << 24 << QSize(163, 123) << QSize(163, 123) << size << "msvideo1"
+            << QImage::Format_RGB32;
     }
     void recordingReadsBack() {
         QFETCH(QString, encoder);
         QFETCH(int, rate);
         QFETCH(QSize, given);
+        QFETCH(QSize, asked);
         QFETCH(QSize, recorded);
         QFETCH(QString, codec);
         QFETCH(QImage::Format, format);
@@ -196,8 +202,8 @@ private slots:
             frames << Pattern(given, n, format);
         AviWriterOptions o;
         o.path = path(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
-        o.width = recorded.width();
-        o.height = recorded.height();
+        o.width = asked.width();
+        o.height = asked.height();
         o.rate = rate;
         o.encoder = encoder;
         QString error;
