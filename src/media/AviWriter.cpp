@@ -1,34 +1,147 @@
 #include "media/AviWriter.h"
 
+#include "media/AviSink.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace velmora {
 
-// Placeholder until the writer lands: opens nothing.
-struct AviWriter::Impl {};
+struct AviWriter::Impl {
+    std::unique_ptr<AviSink> sink;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<QImage, qint64>> queue;
+    int capacity = 8;
+    bool stopping = false;
+    bool open = false;
+    std::atomic<bool> broken{false};
+    std::atomic<qint64> offered{0}, written{0}, dropped{0};
+    QString error; // first failure; guarded by mutex
+};
 
 AviWriter::AviWriter(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
-AviWriter::~AviWriter() = default;
 
-bool AviWriter::open(const AviWriterOptions&, QString* error) {
-    if (error) *error = QStringLiteral("unable to create AVI file");
-    return false;
+AviWriter::~AviWriter() {
+    close();
 }
-bool AviWriter::isOpen() const {
-    return false;
-}
-bool AviWriter::push(const QImage&) {
-    return false;
-}
-bool AviWriter::close(QString*) {
+
+bool AviWriter::open(const AviWriterOptions& options, QString* error) {
+    if (d->open) {
+        if (error) *error = QStringLiteral("a recording is already open");
+        return false;
+    }
+    auto sink = std::make_unique<AviSink>();
+    QString reason;
+    if (!sink->open(options, &reason)) {
+        if (error) *error = reason;
+        return false;
+    }
+    d->sink = std::move(sink);
+    d->queue.clear();
+    d->capacity = std::max(1, options.queueFrames);
+    d->stopping = false;
+    d->broken = false;
+    d->error.clear();
+    d->offered = d->written = d->dropped = 0;
+    d->open = true;
+
+    d->worker = std::thread([this] {
+        Impl& s = *d;
+        // The owner hears of the first failure only.
+        auto fail = [this, &s](const QString& why) {
+            {
+                std::lock_guard lock(s.mutex);
+                if (s.broken) return;
+                s.broken = true;
+                s.error = why;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
+        };
+        for (;;) {
+            std::unique_lock lock(s.mutex);
+            s.wake.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
+            if (s.queue.empty()) break; // stopping, all written
+            auto [frame, index] = std::move(s.queue.front());
+            s.queue.pop_front();
+            lock.unlock();
+            if (s.broken) {
+                ++s.dropped;
+                continue;
+            }
+            QString why;
+            const int packets = s.sink->write(frame, index, &why);
+            if (packets < 0) {
+                ++s.dropped;
+                fail(why);
+            } else {
+                s.written += packets;
+            }
+        }
+    });
     return true;
 }
+
+bool AviWriter::isOpen() const {
+    return d->open;
+}
+
+bool AviWriter::push(const QImage& frame) {
+    if (!d->open) return false;
+    const qint64 index = d->offered++;
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->broken && int(d->queue.size()) < d->capacity && !frame.isNull()) {
+            d->queue.emplace_back(frame, index); // shares the pixels; the caller's next change detaches
+            d->wake.notify_one();
+            return true;
+        }
+    }
+    ++d->dropped;
+    return false;
+}
+
+bool AviWriter::close(QString* error) {
+    if (!d->open) return true;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_one();
+    d->worker.join();
+    d->open = false;
+
+    QString why;
+    const int tail = d->sink->finish(&why);
+    if (tail > 0) d->written += tail;
+    d->dropped = d->offered - d->written; // frames an encoder still held when a write failed
+    d->sink.reset();
+    std::lock_guard lock(d->mutex);
+    if (tail < 0 && !d->broken) {
+        d->broken = true;
+        d->error = why;
+    }
+    if (d->broken && error) *error = d->error;
+    return !d->broken;
+}
+
 qint64 AviWriter::framesOffered() const {
-    return 0;
+    return d->offered;
 }
 qint64 AviWriter::framesWritten() const {
-    return 0;
+    return d->written;
 }
 qint64 AviWriter::framesDropped() const {
-    return 0;
+    return d->dropped;
 }
 
 } // namespace velmora

@@ -1,0 +1,82 @@
+#pragma once
+// The FFmpeg side of a recording: one encoder (or raw bottom-up BGR24 rows), the AVI muxer and the
+// file. Not thread-safe; the writer's worker drives it after open().
+
+#include "media/AviWriter.h"
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+extern "C" {
+#include <libavformat/version.h>
+}
+// FFmpeg 7 made the write callback's buffer const.
+#define AVIO_WRITE_TAKES_CONST (LIBAVFORMAT_VERSION_MAJOR >= 61)
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct AVIOContext;
+struct SwsContext;
+
+namespace velmora {
+
+class AviSink {
+public:
+    AviSink() = default;
+    ~AviSink(); // abandons an unfinished file as it is
+    AviSink(const AviSink&) = delete;
+    AviSink& operator=(const AviSink&) = delete;
+
+    // Sets up the encoder, then replaces the file and writes its header. On failure nothing is
+    // open and no new file is left behind.
+    bool open(const AviWriterOptions& options, QString* error);
+
+    // Scales and encodes frame number `index`; the packets written (0 while an encoder holds
+    // frames back), or -1 with the reason.
+    int write(const QImage& frame, qint64 index, QString* error);
+
+    // Drains the encoder, writes the index and closes the file; packets written or -1.
+    int finish(QString* error);
+
+private:
+    int drain(bool flushing, QString* error);
+    bool flushIo(QString* error);
+    QString failure(const char* what, int averror) const;
+    void release();
+
+    void syncSometimes();
+
+#if AVIO_WRITE_TAKES_CONST
+    using IoBytes = const uint8_t;
+#else
+    using IoBytes = uint8_t;
+#endif
+    static int writeIo(void* opaque, IoBytes* buf, int size);
+    static int64_t seekIo(void* opaque, int64_t offset, int whence);
+
+    QString path_;
+    int width_ = 0, height_ = 0, rate_ = 24;
+    int codedWidth_ = 0, codedHeight_ = 0; // what the encoder takes; at most 3 pixels less
+    bool raw_ = false;
+    int rawStride_ = 0;
+    int fd_ = -1;
+    int ioErrno_ = 0;
+    AVCodecContext* codec_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    int swsTarget_ = -1; // AVPixelFormat handed to swscale
+    int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
+    bool fullRange_ = false;
+    std::chrono::steady_clock::time_point lastSync_{};
+};
+
+} // namespace velmora
