@@ -60,6 +60,8 @@ GreyGrid Grid(int columns, int rows, std::vector<int> greys) {
 class TestGreyAnalysis : public QObject {
     Q_OBJECT
 private slots:
+    void cellGreysAreBicubic_data();
+    void cellGreysAreBicubic();
     void sameDistributionIsPerfect_data();
     void sameDistributionIsPerfect();
     void flatLibraryGivesSeventyFive_data();
@@ -79,6 +81,26 @@ private slots:
     void bitmapsReplaceEarlierOnes();
     void bitmapThatCannotBeWrittenIsReported();
 };
+
+// Cubic convolution (a = -0.5) widened by the reduction: halving [0, 0, 255, 255] weighs the
+// pixels 0.8672, 0.8672, 0.2266, -0.0703 (sum 1.8906), 255 x 0.15625 / 1.8906 = 21.07.
+void TestGreyAnalysis::cellGreysAreBicubic_data() {
+    QTest::addColumn<QList<int>>("row");
+    QTest::addColumn<QList<int>>("cells");
+    QTest::newRow("same size") << QList<int>{0, 90, 3, 255} << QList<int>{0, 90, 3, 255};
+    QTest::newRow("halved") << QList<int>{0, 0, 255, 255} << QList<int>{21, 234};
+    QTest::newRow("flat stays flat") << QList<int>{77, 77, 77, 77, 77, 77} << QList<int>{77, 77, 77};
+}
+
+void TestGreyAnalysis::cellGreysAreBicubic() {
+    QFETCH(QList<int>, row);
+    QFETCH(QList<int>, cells);
+    const QImage source = Greys(int(row.size()), 3, [&row](int x, int) { return row[x]; });
+    const QImage picture = CellGreyPicture(source, int(cells.size()), 3);
+    QCOMPARE(picture.format(), QImage::Format_ARGB32);
+    for (int x = 0; x < cells.size(); ++x)
+        QCOMPARE(picture.pixel(x, 1), qRgb(cells[x], cells[x], cells[x]));
+}
 
 // Source cells and library alike: every cell keeps its grey, at 100 %, whatever the seed.
 void TestGreyAnalysis::sameDistributionIsPerfect_data() {
