@@ -15,6 +15,7 @@ struct AppFlags {
     bool sourceHasAlpha = false;
     bool preparingPicture = false; // a fly-in is being prepared: a new cell frame waits
     bool acceptSnapshots = true;
+    int commercialTriggerMode = 0; // 1: the end of a rebuild round makes the interlude due
     bool reverseFlying = false;
     bool isBoothPicture = false; // the picture the live show took last was a booth picture
     int currentSourceIndex = 0;

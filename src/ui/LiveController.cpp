@@ -539,7 +539,7 @@ Prepared LiveController::rebuildBlock(int n) {
                                                   n * g.cellHeight));
     });
     work.rebuildPos = pos;
-    if (pick.roundCompleted && value("SceneBox5", 0) == 1) sequence_->setInterludeDue();
+    if (pick.roundCompleted && w_->flags().commercialTriggerMode == 1) sequence_->setInterludeDue();
     if (!pick.found) return {}; // no block with an opaque pixel
 
     const QSize size = startSize();
@@ -592,7 +592,7 @@ Prepared LiveController::rebuildCell() {
     const CellPick pick = NextRebuildCell(rebuildCursor_, work.randomOrderCount);
     if (pick.roundCompleted) {
         saveRoundPicture();
-        if (value("SceneBox5", 0) == 1) sequence_->setInterludeDue();
+        if (w_->flags().commercialTriggerMode == 1) sequence_->setInterludeDue();
     }
     if (!pick.entry) return {};
     TPlaced& entry = data.placement[std::size_t(pick.entry)];

@@ -19,6 +19,8 @@
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PreviewPlayer.h"
+#include "ui/ProjectController.h"
+#include "ui/ScenarioBuilder.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
@@ -130,6 +132,7 @@ void TForm1::buildWindow() {
     auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
     new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for
+    new ScenarioBuilder(this, new ProjectController(this));
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
@@ -222,7 +225,11 @@ void TForm1::ReadSettingsFile(const QString& path) {
     QString refused;
     const IniFile ini = IniFile::load(path, &refused);
     if (!refused.isEmpty()) showError(refused);
-    settings_ = ReadAppSettings(ini, settings_);
+    ApplySettings(ReadAppSettings(ini, settings_));
+}
+
+void TForm1::ApplySettings(const AppSettings& settings) {
+    settings_ = settings;
     ApplySettingsToControls(this, settings_, folders_, flags_);
     layout_->showSourceView(settings_.settings.sourceview);
     flags_.codecIndex = int(ControlValue(this, "CodecBox", settings_.settings.codec));
@@ -234,11 +241,15 @@ void TForm1::ReadSettingsFile(const QString& path) {
 bool TForm1::WriteSettingsFile(QString* error) {
     // A file too large to read is replaced: its lines were never the program's settings.
     IniFile ini = IniFile::load(folders_.settingsFile());
-    settings_ = CollectSettingsFromControls(this, settings_, folders_, flags_);
-    sources_->StoreSelection(settings_.scenario, flags_);
-    WriteAppSettings(settings_, ini);
+    WriteAppSettings(CurrentSettings(), ini);
     flags_.reverseFlying = settings_.others.invert;
     return ini.save(folders_.settingsFile(), error);
+}
+
+AppSettings TForm1::CurrentSettings() {
+    settings_ = CollectSettingsFromControls(this, settings_, folders_, flags_);
+    sources_->StoreSelection(settings_.scenario, flags_);
+    return settings_;
 }
 
 void TForm1::saveSettingsOnExit() {

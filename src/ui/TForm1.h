@@ -59,6 +59,10 @@ public:
     void EventLogAppend(const QString& text);
     // Always the data folder's settings file, also after a project was opened.
     bool WriteSettingsFile(QString* error = nullptr);
+    // The settings as the controls, folders and lists hold them now.
+    AppSettings CurrentSettings();
+    // Into the controls, folders and lists, as reading a settings file does.
+    void ApplySettings(const AppSettings& settings);
     // SIGTERM and SIGINT: open boxes close, the settings are saved without a question (a failure
     // goes to the event log and stderr) and the program quits.
     void TerminateFromSignal();
