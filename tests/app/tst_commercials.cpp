@@ -245,9 +245,14 @@ private slots:
             QVERIFY(broken.open(QIODevice::WriteOnly));
             broken.write("not a picture");
         });
+        // Looked at as the picture stands: on a busy machine the display time may be over at once.
+        bool shownBlank = false;
+        connect(s.com, &Commercials::stateChanged, this, [&](Commercials::State st) {
+            if (st == Commercials::State::PictureShown) shownBlank = s.viewer()->picture().isNull();
+        });
         s.startAndFallDue("broken.jpg");
         QVERIFY(s.waitFor(Commercials::State::PictureShown));
-        QVERIFY(s.viewer()->picture().isNull());
+        QVERIFY(shownBlank);
         QVERIFY(s.waitForIdle());
         QCOMPARE(s.logged(QStringLiteral("cannot be read: broken.jpg")), 1);
         QCOMPARE(s.logged(s.text(124) + QStringLiteral(": broken.jpg")), 1);
