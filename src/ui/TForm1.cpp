@@ -18,6 +18,7 @@
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PreviewPlayer.h"
+#include "ui/Recorder.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
 #include "ui/SourceLists.h"
@@ -128,6 +129,7 @@ void TForm1::buildWindow() {
     auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
     new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for
+    new Recorder(this);         // after the cinema, whose steps it records
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
