@@ -11,7 +11,9 @@ struct CommandLine {
     bool start = false;
     bool detach = false;
     bool fullscreen = false;
-    QString error; // set when the arguments could not be understood
+    int recordSeconds = 0; // record this long once the show runs; 0: no recording
+    bool convert = false;  // convert the recording to MP4 when it stops
+    QString error;         // set when the arguments could not be understood
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);
