@@ -1,5 +1,6 @@
 #include "ui/ConversionJob.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,10 +37,15 @@ ConversionJob::ConversionJob(QObject* parent) : QObject(parent), process_(new QP
 }
 
 ConversionJob::~ConversionJob() {
+    cancel();
+}
+
+void ConversionJob::cancel() {
     if (process_->state() == QProcess::NotRunning) return;
-    process_->disconnect(this);
+    reported_ = true;
     process_->kill();
     process_->waitForFinished(3000);
+    QFile::remove(output_);
 }
 
 QStringList ConversionJob::Arguments(const QString& input, const QString& output) {

@@ -13,13 +13,16 @@ class ConversionJob : public QObject {
     Q_OBJECT
 public:
     explicit ConversionJob(QObject* parent = nullptr);
-    ~ConversionJob() override; // a conversion still running is ended
+    ~ConversionJob() override; // a conversion still running is cancelled
 
     static QStringList Arguments(const QString& input, const QString& output);
 
     // False, with the reason, when ffmpeg cannot be started: not on the search path, no input.
     bool start(const QString& input, const QString& output, QString* error = nullptr);
     bool running() const;
+    // Ends a running conversion without a report; its unfinished output is removed, since a
+    // cut-off MP4 cannot be played.
+    void cancel();
     QString output() const { return output_; }
 
 signals:

@@ -48,7 +48,13 @@ Recorder::Recorder(TForm1* window)
     if (auto* b = child<QAbstractButton>(w_, "ManualBtn"))
         connect(b, &QAbstractButton::clicked, this, &Recorder::ManualConvert);
     // The program is closing: the file is finished, but no conversion is started that would die with it.
-    connect(w_, &TForm1::stopRecordingRequested, this, [this] { stop(false); });
+    connect(w_, &TForm1::stopRecordingRequested, this, [this] {
+        stop(false);
+        if (!conversion_->running()) return;
+        conversion_->cancel();
+        log(message("ConversionCancelled", "Conversion cancelled, the program is closing") +
+            QStringLiteral(": ") + conversion_->output());
+    });
     connect(w_, &TForm1::languageChanged, this, [this] {
         setCaption();
         if (auto* box = child<QComboBox>(w_, "CodecBox"); box && !w_->texts().text(337).isEmpty())

@@ -36,6 +36,7 @@ private slots:
     void failuresAreReported_data();
     void failuresAreReported();
     void argumentsReachTheProgramAsGiven();
+    void cancelLeavesNoHalfFile();
 };
 
 void TestConversionJob::convertsWithTheRealProgram() {
@@ -139,6 +140,30 @@ void TestConversionJob::argumentsReachTheProgramAsGiven() {
     for (const char* part : {"-i", "-c:v", "libx264", "-an", "-y"})
         QVERIFY(args.contains(QLatin1String(part)));
     QVERIFY(!QFile::exists(dir.filePath("pwned")));
+}
+
+// Closing the program mid-conversion: no report, and no cut-off MP4 that looks like a result.
+void TestConversionJob::cancelLeavesNoHalfFile() {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("bin"));
+    writeScript(dir.filePath("bin/ffmpeg"),
+                "for a; do out=$a; done\necho partial > \"$out\"\nexec /bin/sleep 30\n");
+    const QString in = dir.filePath("Recording.avi");
+    const QString out = dir.filePath("Recording.mp4");
+    {
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    PathOverride path(dir.filePath("bin"));
+    ConversionJob job;
+    QSignalSpy done(&job, &ConversionJob::finished);
+    QVERIFY(job.start(in, out));
+    QTRY_VERIFY(QFile::exists(out));
+    job.cancel();
+    QVERIFY(!job.running());
+    QVERIFY(!QFile::exists(out));
+    QTest::qWait(50);
+    QCOMPARE(done.size(), 0);
 }
 
 QTEST_MAIN(TestConversionJob)
