@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "ui/commands/VersionText.h"
+
 #include <QCommandLineParser>
 
 namespace velmora {
@@ -8,6 +10,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmora: a live photo mosaic for events"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Use DIR as the data folder."), QStringLiteral("DIR"));
     const QCommandLineOption initiate(QStringLiteral("initiate"),
@@ -30,7 +33,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return cl;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        cl.error = parser.helpText();
+        cl.output = parser.helpText();
+        return cl;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        cl.output = QStringLiteral("Velmora %1\n").arg(VersionText());
         return cl;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/FirstStart.h"
 #include "app/UnixSignals.h"
 #include "ui/OperatorMessages.h"
 #include "ui/Recorder.h"
@@ -32,16 +33,27 @@ public:
 
 int main(int argc, char* argv[]) {
     velmora::CatchTerminationSignals();
+    velmora::CommandLine cl;
+    {
+        // --help and --version need no display, and a mistyped option is told before any window.
+        QCoreApplication arguments(argc, argv);
+        cl = velmora::ParseCommandLine(QCoreApplication::arguments());
+    }
+    if (!cl.output.isEmpty()) {
+        std::fputs(qPrintable(cl.output), stdout);
+        return 0;
+    }
+    if (!cl.error.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(cl.error));
+        return 2;
+    }
     VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // No display name: the platform would append it to every window title ("Velmora viewer — Velmora").
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
 
-    const velmora::CommandLine cl = velmora::ParseCommandLine(QApplication::arguments());
-    if (!cl.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(cl.error));
-        return 2;
-    }
+    const velmora::FirstStart first = velmora::PrepareFirstStart(cl.dataDir);
+    if (!first.error.isEmpty()) std::fprintf(stderr, "velmora: no demo data: %s\n", qPrintable(first.error));
 
     // A signal during start-up (a warning box may be open) ends the start-up without further
     // questions; the window, once built, saves and quits.
@@ -59,7 +71,18 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     window.show();
-    QTimer::singleShot(0, &window, [&window, cl] {
+    QTimer::singleShot(0, &window, [&window, cl, first] {
+        if (!first.demoFolder.isEmpty()) {
+            const QString told =
+                window.texts()
+                    .message(QStringLiteral("DemoMade"),
+                             QStringLiteral("This first start put demo pictures in %1. Choose your own "
+                                            "folders under Admin > Locations."))
+                    .arg(first.demoFolder);
+            window.EventLogAppend(told);
+            if (!first.note.isEmpty()) window.EventLogAppend(first.note);
+            velmora::messages::information(&window, told);
+        }
         if (cl.detach || cl.fullscreen)
             if (auto* viewer = window.findChild<velmora::ViewerWindowControl*>())
                 viewer->ShowOnEventScreen(cl.fullscreen);

@@ -2,6 +2,7 @@
 
 #include "cli/CinemaCommand.h"
 #include "cli/DemoData.h"
+#include "cli/GreyCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/TransitionsCommand.h"
 
@@ -53,6 +54,7 @@ const Command Commands[] = {
     {"render", velmora::RenderArguments, velmora::RunRenderCommand},
     {"transitions", velmora::TransitionsArguments, velmora::RunTransitionsCommand},
     {"cinema", velmora::CinemaArguments, velmora::RunCinemaCommand},
+    {"grey", velmora::GreyArguments, velmora::RunGreyCommand},
 };
 
 void printUsage(QTextStream& s) {

@@ -38,8 +38,18 @@ double LanczosKernel(double t) {
     return (t > -3.0 && t < 3.0) ? Sinc(t) * Sinc(t / 3.0) : 0.0;
 }
 
+// Cubic convolution (a = -0.5): what picture tools call "bicubic"; only ResizeBicubic uses it.
+constexpr int CubicFilter = 5;
+
+double CubicKernel(double t) {
+    t = std::fabs(t);
+    if (t < 1.0) return (1.5 * t - 2.5) * t * t + 1.0;
+    if (t < 2.0) return ((-0.5 * t + 2.5) * t - 4.0) * t + 2.0;
+    return 0.0;
+}
+
 double KernelRadius(int filter) {
-    return filter == BoxFilter ? 0.5 : filter == LinearFilter ? 1.0 : 3.0;
+    return filter == BoxFilter ? 0.5 : filter == LinearFilter ? 1.0 : filter == CubicFilter ? 2.0 : 3.0;
 }
 
 double Kernel(int filter, double t) {
@@ -48,6 +58,8 @@ double Kernel(int filter, double t) {
         return BoxKernel(t);
     case LinearFilter:
         return TriangleKernel(t);
+    case CubicFilter:
+        return CubicKernel(t);
     default:
         return LanczosKernel(t);
     }
@@ -177,6 +189,13 @@ QImage ResizePicture(const QImage& picture, int width, int height, int filter) {
         picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
     if (filter == DraftFilter) return ResizeDraft(src, width, height);
     return ResizeFiltered(src, width, height, filter);
+}
+
+QImage ResizeBicubic(const QImage& picture, int width, int height) {
+    if (picture.isNull() || width < 1 || height < 1) return QImage();
+    const QImage src =
+        picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    return ResizeFiltered(src, width, height, CubicFilter);
 }
 
 QImage StretchNearest(const QImage& picture, int width, int height) {

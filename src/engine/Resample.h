@@ -12,6 +12,9 @@ enum ResizeFilter { DraftFilter = 1, BoxFilter = 2, LinearFilter = 3, LanczosFil
 // size below 1 gives a null image; a filter outside 1..4 throws std::invalid_argument.
 QImage ResizePicture(const QImage& picture, int width, int height, int filter);
 
+// The same with a cubic convolution kernel (a = -0.5), widened on reduction like the others.
+QImage ResizeBicubic(const QImage& picture, int width, int height);
+
 // Nearest-pixel stretch that keeps the picture's own format (used where a picture is only
 // stretched by a pixel or so, and for masks).
 QImage StretchNearest(const QImage& picture, int width, int height);

@@ -187,6 +187,8 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     if (width_ <= 0 || height_ <= 0 || rate_ <= 0)
         return fail(QStringLiteral("unable to create AVI file %1: no frame size or rate").arg(path_));
 
+    codedWidth_ = width_;
+    codedHeight_ = height_;
     AVPixelFormat target = AV_PIX_FMT_BGR24;
     if (!raw_) {
         const AVCodec* codec = avcodec_find_encoder_by_name(options.encoder.toUtf8().constData());
@@ -196,30 +198,44 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
         if (target == AV_PIX_FMT_NONE)
             return fail(QStringLiteral("encoder %1 takes no pixel format the recording can make")
                             .arg(options.encoder));
-        codec_ = avcodec_alloc_context3(codec);
-        codec_->width = width_;
-        codec_->height = height_;
-        codec_->pix_fmt = target;
-        codec_->time_base = AVRational{1, rate_};
-        codec_->framerate = AVRational{rate_, 1};
-        codec_->sample_aspect_ratio = AVRational{1, 1};
-        codec_->gop_size = rate_; // a key frame a second keeps a cut-off file seekable
-        codec_->max_b_frames = 0; // AVI has no reordering timestamps
-        codec_->thread_count = 0;
-        if (IsJpegRange(target)) codec_->color_range = AVCOL_RANGE_JPEG;
-        ApplyQuality(codec_, codec, options.quality);
-        const int rc = avcodec_open2(codec_, codec, nullptr);
-        if (rc < 0)
+        // Many encoders take only even sizes, some only multiples of 4: such a frame loses its
+        // last columns or rows rather than being rescaled.
+        int firstError = 0;
+        for (int align : {1, 2, 4}) {
+            const int w = width_ & ~(align - 1), h = height_ & ~(align - 1);
+            if (align > 1 && w == codedWidth_ && h == codedHeight_) continue;
+            codedWidth_ = w;
+            codedHeight_ = h;
+            avcodec_free_context(&codec_);
+            if (w <= 0 || h <= 0) break;
+            codec_ = avcodec_alloc_context3(codec);
+            codec_->width = w;
+            codec_->height = h;
+            codec_->pix_fmt = target;
+            codec_->time_base = AVRational{1, rate_};
+            codec_->framerate = AVRational{rate_, 1};
+            codec_->sample_aspect_ratio = AVRational{1, 1};
+            codec_->gop_size = rate_; // a key frame a second keeps a cut-off file seekable
+            codec_->max_b_frames = 0; // AVI has no reordering timestamps
+            codec_->thread_count = 0;
+            if (IsJpegRange(target)) codec_->color_range = AVCOL_RANGE_JPEG;
+            ApplyQuality(codec_, codec, options.quality);
+            const int rc = avcodec_open2(codec_, codec, nullptr);
+            if (rc >= 0) break;
+            if (!firstError) firstError = rc;
+            avcodec_free_context(&codec_);
+        }
+        if (!codec_)
             return fail(QStringLiteral("encoder %1 cannot encode %2x%3 frames at %4 fps: %5")
                             .arg(options.encoder)
                             .arg(width_)
                             .arg(height_)
                             .arg(rate_)
-                            .arg(AvError(rc)));
+                            .arg(AvError(firstError)));
         frame_ = av_frame_alloc();
         frame_->format = target;
-        frame_->width = width_;
-        frame_->height = height_;
+        frame_->width = codedWidth_;
+        frame_->height = codedHeight_;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail(QStringLiteral("out of memory"));
     }
     fullRange_ = IsJpegRange(target);
@@ -288,8 +304,21 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         return -1;
     }
     const Source src = SourceOf(frame);
-    sws_ = sws_getCachedContext(sws_, src.image.width(), src.image.height(), src.format, width_, height_,
-                                AVPixelFormat(swsTarget_), SWS_BILINEAR, nullptr, nullptr, nullptr);
+    int srcWidth = src.image.width(), srcHeight = src.image.height();
+    if (srcWidth == width_ && srcHeight == height_) { // cropped, not rescaled, to the coded size
+        srcWidth = codedWidth_;
+        srcHeight = codedHeight_;
+    }
+    // Keyed on the source alone: swscale adjusts its own flags for some targets, which would
+    // defeat sws_getCachedContext and rebuild the scaler for every frame.
+    if (!sws_ || srcWidth != swsWidth_ || srcHeight != swsHeight_ || src.format != swsFormat_) {
+        sws_freeContext(sws_);
+        sws_ = sws_getContext(srcWidth, srcHeight, src.format, codedWidth_, codedHeight_,
+                              AVPixelFormat(swsTarget_), SWS_BILINEAR, nullptr, nullptr, nullptr);
+        swsWidth_ = srcWidth;
+        swsHeight_ = srcHeight;
+        swsFormat_ = src.format;
+    }
     if (!sws_) {
         if (error)
             *error = QStringLiteral("cannot convert a %1x%2 frame").arg(frame.width()).arg(frame.height());
@@ -318,7 +347,7 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         uint8_t* dst[4] = {packet_->data + std::ptrdiff_t(rawStride_) * (height_ - 1), nullptr, nullptr,
                            nullptr};
         const int dstStride[4] = {-rawStride_, 0, 0, 0};
-        sws_scale(sws_, srcData, srcStride, 0, src.image.height(), dst, dstStride);
+        sws_scale(sws_, srcData, srcStride, 0, srcHeight, dst, dstStride);
         packet_->pts = packet_->dts = index;
         packet_->duration = 1;
         packet_->flags |= AV_PKT_FLAG_KEY;
@@ -338,7 +367,7 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         if (error) *error = QStringLiteral("out of memory");
         return -1;
     }
-    sws_scale(sws_, srcData, srcStride, 0, src.image.height(), frame_->data, frame_->linesize);
+    sws_scale(sws_, srcData, srcStride, 0, srcHeight, frame_->data, frame_->linesize);
     frame_->pts = index;
     const int rc = avcodec_send_frame(codec_, frame_);
     if (rc < 0) {

@@ -61,6 +61,7 @@ private:
 
     QString path_;
     int width_ = 0, height_ = 0, rate_ = 24;
+    int codedWidth_ = 0, codedHeight_ = 0; // what the encoder takes; at most 3 pixels less
     bool raw_ = false;
     int rawStride_ = 0;
     int fd_ = -1;
@@ -73,6 +74,7 @@ private:
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;
     int swsTarget_ = -1; // AVPixelFormat handed to swscale
+    int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
     bool fullRange_ = false;
     std::chrono::steady_clock::time_point lastSync_{};
 };

@@ -123,6 +123,7 @@ bool AviWriter::close(QString* error) {
     QString why;
     const int tail = d->sink->finish(&why);
     if (tail > 0) d->written += tail;
+    d->dropped = d->offered - d->written; // frames an encoder still held when a write failed
     d->sink.reset();
     std::lock_guard lock(d->mutex);
     if (tail < 0 && !d->broken) {

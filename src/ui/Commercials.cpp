@@ -46,6 +46,13 @@ Commercials::Commercials(TForm1* window, LiveController* live)
     connect(live_, &LiveController::commercialDue, this, &Commercials::ShowCommercial);
     connect(w_, &TForm1::resetRequested, this, &Commercials::abort);
     connect(w_, &TForm1::stopVideoRequested, this, &Commercials::abort);
+    // A language switch writes the show's mode; a commercial on screen keeps naming itself.
+    connect(w_, &TForm1::languageChanged, this, [this] {
+        if (state_ == State::PictureIn || state_ == State::PictureShown || state_ == State::PictureOut)
+            w_->statusPanels()->setMode(w_->texts().text(123));
+        else if (state_ == State::VideoPlaying || state_ == State::VideoOut)
+            w_->statusPanels()->setMode(w_->texts().text(125));
+    });
     for (const char* name : TransitionLists)
         if (auto* box = w_->findChild<QComboBox*>(QLatin1String(name)))
             connect(box, &QComboBox::currentIndexChanged, this, &Commercials::SetTransitionType);

@@ -83,6 +83,25 @@ void MosaicBuilder::ShapeBarChange() {
         size->setText(MosaicSizeText(computed, h));
 }
 
+bool MosaicBuilder::AnalyseLibrary() {
+    TForm1* w = window_;
+    MosaicData& data = w->mosaic();
+    const MosaicSettings settings = settingsFromControls();
+    const MosaicGrid shape =
+        ComputeGrid(settings.computation.cellSize, settings.computation.amount, settings.computation.shape,
+                    qMax(1, data.grid.sourceWidth), qMax(1, data.grid.sourceHeight));
+    LibraryJob job;
+    job.initialFolder = w->folders().initialFolder;
+    job.indexPath = w->folders().libraryIndexFile();
+    job.cellWidth = settings.computation.cellSize;
+    job.cellHeight = shape.cellHeight;
+    job.cellAspect = shape.cellAspect;
+    job.cache = &cache_;
+    if (!velmora::AnalyseLibrary(job, data.library, hooks())) return false;
+    w->flags().libraryAnalysed = true;
+    return true;
+}
+
 bool MosaicBuilder::initiate() {
     if (building_)
         return false; // a build already runs further down the stack (events are processed during it)
@@ -97,20 +116,8 @@ bool MosaicBuilder::initiate() {
     MosaicData& data = w->mosaic();
     const MosaicSettings settings = settingsFromControls();
     const EngineHooks h = hooks();
-    const FolderSet& folders = w->folders();
 
-    const MosaicGrid shape =
-        ComputeGrid(settings.computation.cellSize, settings.computation.amount, settings.computation.shape,
-                    qMax(1, data.grid.sourceWidth), qMax(1, data.grid.sourceHeight));
-    LibraryJob job;
-    job.initialFolder = folders.initialFolder;
-    job.indexPath = folders.libraryIndexFile();
-    job.cellWidth = settings.computation.cellSize;
-    job.cellHeight = shape.cellHeight;
-    job.cellAspect = shape.cellAspect;
-    job.cache = &cache_;
-    if (!AnalyseLibrary(job, data.library, h)) return false;
-    w->flags().libraryAnalysed = true;
+    if (!AnalyseLibrary()) return false;
     w->statusPanels()->setStatus(w->texts().text(108) + QStringLiteral("..."));
 
     SharedPictures& pictures = w->pictures();

@@ -32,6 +32,9 @@ public:
     // Throws for input the engine cannot build a mosaic from.
     bool initiate();
     bool building() const { return building_; }
+    // The library analysis of a build, alone (the grey analysis runs it when no build has yet).
+    // False when the folder holds no picture; sets LibraryAnalysed.
+    bool AnalyseLibrary();
 
     MosaicSettings settingsFromControls() const;
     // The grid the controls describe for the current source, and its two labels.

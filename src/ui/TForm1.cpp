@@ -10,6 +10,7 @@
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
 #include "ui/FramesPanel.h"
+#include "ui/GreyAnalysisPanel.h"
 #include "ui/Labels.h"
 #include "ui/LanguageApplier.h"
 #include "ui/LanguageMenu.h"
@@ -126,6 +127,7 @@ void TForm1::buildWindow() {
     new PreviewPlayer(this, new SourcesPanel(this));
     new CorrectionsPanel(this);
     new FramesPanel(this);
+    new GreyAnalysisPanel(this);
     auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
     new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for

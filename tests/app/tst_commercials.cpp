@@ -5,6 +5,7 @@
 #include "ui/ComViewer.h"
 #include "ui/Commercials.h"
 #include "ui/EventLog.h"
+#include "ui/LanguageMenu.h"
 #include "ui/LiveController.h"
 #include "ui/MainMenu.h"
 #include "ui/MosaViewer.h"
@@ -191,6 +192,12 @@ private slots:
         QVERIFY(s.waitFor(Commercials::State::PictureIn));
         QCOMPARE(s.com->commercialFile(), s.commercial("ad.jpg"));
         QVERIFY(s.viewer()->isVisible());
+        QCOMPARE(s.mode(), s.text(123));
+        // A language switch on the air relabels the commercial's mode, not the show's.
+        const QString english = s.text(123);
+        QVERIFY(w->findChild<LanguageMenu*>()->ApplyLanguageFile(w->folders().languagesFolder() +
+                                                                 QStringLiteral("/Deutsch.lan")));
+        QVERIFY(s.text(123) != english);
         QCOMPARE(s.mode(), s.text(123));
         QVERIFY(s.com->pictTimer()->isActive());
         QVERIFY(!s.live->sequence()->showTimer()->isActive());

@@ -60,10 +60,11 @@ QJsonObject VideoStream(const QJsonObject& probe) {
     return probe.value("streams").toArray().first().toObject();
 }
 
-// The first frame as ffmpeg decodes it, in RGB.
-QImage FirstFrame(const QString& file, QSize size) {
-    const QByteArray rgb = Run(Tool("ffmpeg"), {"-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo",
-                                                "-pix_fmt", "rgb24", "-"});
+// The frame shown at `seconds` as ffmpeg decodes it, in RGB.
+QImage FrameAt(const QString& file, QSize size, double seconds = 0) {
+    const QByteArray rgb =
+        Run(Tool("ffmpeg"), {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1",
+                             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (rgb.size() != size.width() * size.height() * 3) return {};
     return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(),
                   size.width() * 3, QImage::Format_RGB888)
@@ -165,27 +166,33 @@ private slots:
     void recordingReadsBack_data() {
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<int>("rate");
-        QTest::addColumn<QSize>("given");
-        QTest::addColumn<QSize>("recorded");
+        QTest::addColumn<QSize>("given");    // the frames offered
+        QTest::addColumn<QSize>("asked");    // the writer's size
+        QTest::addColumn<QSize>("recorded"); // the file's
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QImage::Format>("format");
         const QSize size(160, 120);
         for (int rate : {10, 24, 50}) {
             QTest::addRow("mjpeg %d fps", rate)
-                << "mjpeg" << rate << size << size << "mjpeg" << QImage::Format_RGB32;
+                << "mjpeg" << rate << size << size << size << "mjpeg" << QImage::Format_RGB32;
             QTest::addRow("uncompressed %d fps", rate)
-                << "" << rate << size << size << "rawvideo" << QImage::Format_RGB32;
+                << "" << rate << size << size << size << "rawvideo" << QImage::Format_RGB32;
         }
         QTest::newRow("mjpeg, larger frames scaled down")
-            << "mjpeg" << 24 << QSize(480, 360) << size << "mjpeg" << QImage::Format_ARGB32;
+            << "mjpeg" << 24 << QSize(480, 360) << size << size << "mjpeg" << QImage::Format_ARGB32;
         QTest::newRow("uncompressed, padded rows, frames scaled up")
-            << "" << 24 << QSize(81, 61) << QSize(162, 122) << "rawvideo" << QImage::Format_RGB888;
-        QTest::newRow("mpeg4") << "mpeg4" << 25 << size << size << "mpeg4" << QImage::Format_RGB32;
+            << "" << 24 << QSize(81, 61) << QSize(162, 122) << QSize(162, 122) << "rawvideo"
+            << QImage::Format_RGB888;
+        QTest::newRow("mpeg4") << "mpeg4" << 25 << size << size << size << "mpeg4" << QImage::Format_RGB32;
+        QTest::newRow("video-1 takes multiples of 4: cropped")
+            << "msvideo1" << 24 << QSize(163, 123) << QSize(163, 123) << size << "msvideo1"
+            << QImage::Format_RGB32;
     }
     void recordingReadsBack() {
         QFETCH(QString, encoder);
         QFETCH(int, rate);
         QFETCH(QSize, given);
+        QFETCH(QSize, asked);
         QFETCH(QSize, recorded);
         QFETCH(QString, codec);
         QFETCH(QImage::Format, format);
@@ -195,8 +202,8 @@ private slots:
             frames << Pattern(given, n, format);
         AviWriterOptions o;
         o.path = path(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
-        o.width = recorded.width();
-        o.height = recorded.height();
+        o.width = asked.width();
+        o.height = asked.height();
         o.rate = rate;
         o.encoder = encoder;
         QString error;
@@ -213,7 +220,7 @@ private slots:
         QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
 
         // Orientation, channel order and scaling of the first frame.
-        const QImage first = FirstFrame(o.path, recorded);
+        const QImage first = FrameAt(o.path, recorded);
         QVERIFY(!first.isNull());
         const int w = recorded.width(), h = recorded.height();
         const int tolerance = encoder.isEmpty() ? 12 : 40;
@@ -283,6 +290,40 @@ private slots:
         QCOMPARE(VideoStream(Probe(mp4))["nb_read_frames"].toString().toInt(), 100);
     }
 
+    // Past 1 GB the file goes on in extension RIFF chunks with their own indexes, and every frame
+    // still reads back.
+    void largeRecordingStaysPlayable() {
+        const QSize size(1920, 1080); // about 6 MB a frame uncompressed
+        const int count = 180;
+        AviWriterOptions o;
+        o.path = path("large.avi");
+        o.width = size.width();
+        o.height = size.height();
+        o.rate = 25;
+        o.queueFrames = count; // two pictures shared by every entry
+        AviWriter writer;
+        QString error;
+        QVERIFY2(writer.open(o, &error), qPrintable(error));
+        const QImage frames[2] = {Pattern(size, 0), Pattern(size, 1)};
+        for (int n = 0; n < count; ++n)
+            QVERIFY(writer.push(frames[n % 2]));
+        QVERIFY2(writer.close(&error), qPrintable(error));
+        QCOMPARE(writer.framesWritten(), qint64(count));
+        QVERIFY(QFileInfo(o.path).size() > (qint64(1) << 30));
+
+        QFile f(o.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.seek((qint64(1) << 30) - (8 << 20)));
+        const QByteArray tail = f.read(32 << 20);
+        QVERIFY2(tail.contains("AVIX"), "no extension RIFF chunk after the first gigabyte");
+        f.close();
+        const QJsonObject v = VideoStream(Probe(o.path));
+        QCOMPARE(v["nb_read_packets"].toString().toInt(), count);
+        QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
+        QVERIFY(!FrameAt(o.path, size, 7.0).isNull()); // a seek near the end
+        QFile::remove(o.path);
+    }
+
     void replacesAnEarlierRecording() {
         const QString file = path("again.avi");
         {
@@ -347,31 +388,46 @@ private slots:
         }
     }
 
-    // A full disk: the first failed write is reported once, later frames are dropped and close()
-    // says why.
+    // A full disk: the first failed write is reported once, later frames are dropped, close()
+    // says why, and what was written before still reads.
+    void fullDiskFailsOnce_data() {
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("uncompressed") << "";
+        QTest::newRow("mjpeg, an encoder holding frames") << "mjpeg";
+    }
     void fullDiskFailsOnce() {
+        QFETCH(QString, encoder);
         AviWriterOptions o;
         o.path = path("full.avi");
         o.width = 320;
         o.height = 240;
+        o.encoder = encoder;
+        QImage noise(320, 240, QImage::Format_RGB32); // keeps JPEG frames large
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                row[x] = quint32(x * 2654435761u ^ y * 40503u);
+        }
         AviWriter writer;
         QSignalSpy failed(&writer, &AviWriter::failed);
         QString error;
         {
-            FileSizeLimit limit(600 * 1024); // two raw frames and a bit
+            FileSizeLimit limit(600 * 1024); // a few frames
             QVERIFY(limit.active());
             QVERIFY2(writer.open(o, &error), qPrintable(error));
-            for (int n = 0; n < 6; ++n) {
-                writer.push(Pattern({320, 240}, n));
-                QTRY_COMPARE(writer.framesWritten() + writer.framesDropped(), writer.framesOffered());
+            for (int n = 0; n < 40; ++n) {
+                writer.push(noise);
+                QTest::qWait(20);
             }
             QVERIFY(!writer.close(&error));
         }
-        QCOMPARE(writer.framesWritten(), qint64(2));
-        QCOMPARE(writer.framesDropped(), qint64(4));
         QVERIFY2(error.contains("too large"), qPrintable(error));
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), error);
+        QVERIFY(writer.framesWritten() >= 1 && writer.framesWritten() < 40);
+        QCOMPARE(writer.framesWritten() + writer.framesDropped(), qint64(40));
+        QVERIFY(VideoStream(Probe(o.path))["nb_read_frames"].toString().toLongLong() >=
+                writer.framesWritten());
     }
 
     // A recording cut off by SIGKILL still converts, with every frame the writer had written.

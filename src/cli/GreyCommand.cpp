@@ -1,0 +1,152 @@
+#include "cli/GreyCommand.h"
+
+#include "config/AppSettings.h"
+#include "config/IniFile.h"
+#include "engine/ColourOps.h"
+#include "engine/Geometry.h"
+#include "engine/LibraryAnalysis.h"
+#include "engine/RandomGenerator.h"
+#include "engine/SourcePicture.h"
+#include "grayengine/GreyAnalysis.h"
+#include "grayengine/GreyBitmaps.h"
+#include "grayengine/GreyDrawing.h"
+#include "grayengine/GreyHistograms.h"
+#include "platform/SafeWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <exception>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+QTextStream& err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(int code, const QString& why) {
+    err() << "velmora-cli grey: " << why << Qt::endl;
+    return code;
+}
+
+struct Options {
+    QString source, library, settings, out = QStringLiteral(".");
+};
+
+bool parse(const QStringList& args, Options* o, QString* error) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString* into = a == QLatin1String("--source")     ? &o->source
+                        : a == QLatin1String("--library")  ? &o->library
+                        : a == QLatin1String("--settings") ? &o->settings
+                        : a == QLatin1String("--out")      ? &o->out
+                                                           : nullptr;
+        if (!into) {
+            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            *error = a + QStringLiteral(" needs a value");
+            return false;
+        }
+        *into = args[++i];
+    }
+    for (const auto& [name, v] : {std::pair{"--source", o->source}, {"--library", o->library}})
+        if (v.isEmpty()) {
+            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
+            return false;
+        }
+    return true;
+}
+
+// What the Colours tab shows: the two histograms over the grey ramp, the preview beside them.
+QImage ReviewPicture(const GreyAnalysis& a, float cellAspect) {
+    const QColor face(0xef, 0xef, 0xef);
+    const QImage hist = DrawGreyHistograms(a.histograms, QSize(402, 97), face, false);
+    const QImage ramp = GreyRamp(402, 20);
+    const QImage preview = GreyPreview(a.refined, cellAspect, QSize(129, 97));
+    QImage review(402 + 12 + 129, 97 + 2 + 20, QImage::Format_RGB32);
+    review.fill(face);
+    QPainter p(&review);
+    p.drawImage(0, 0, hist);
+    p.drawImage(0, 99, ramp);
+    p.drawImage(414 + (129 - preview.width()) / 2, (97 - preview.height()) / 2, preview);
+    return review;
+}
+
+} // namespace
+
+int RunGreyCommand(const QStringList& args) {
+    Options o;
+    QString error;
+    if (!parse(args, &o, &error)) return fail(2, error);
+    IniFile ini;
+    if (!o.settings.isEmpty()) {
+        if (!QFileInfo(o.settings).isFile())
+            return fail(2, QStringLiteral("no settings file %1").arg(o.settings));
+        ini = IniFile::load(o.settings);
+    }
+    const auto m = ReadAppSettings(ini, AppSettings{}).mosaic;
+    if (!QFileInfo(o.library).isDir()) return fail(2, QStringLiteral("no library folder %1").arg(o.library));
+
+    try {
+        LoadedSource source = LoadSourcePicture(o.source);
+        if (!source.ok()) return fail(1, source.error);
+        if (m.grayscale) source.picture = ToGrayscale(source.picture);
+        const MosaicGrid grid =
+            ComputeGrid(m.size, m.amount, m.shape, source.picture.width(), source.picture.height());
+        CheckGridLimits(grid);
+
+        auto library = std::make_unique<LibraryTables>();
+        QTemporaryDir scratch;
+        const LibraryJob job{o.library,
+                             scratch.filePath(QStringLiteral("library.dat")),
+                             grid.cellWidth,
+                             grid.cellHeight,
+                             grid.cellAspect,
+                             nullptr,
+                             0};
+        if (!AnalyseLibrary(job, *library, {}))
+            return fail(1, QStringLiteral("no *.jpg picture in %1").arg(o.library));
+        const std::vector<int> brightness = ReadableBrightness(*library);
+
+        RandomGenerator random;
+        random.seedFromClock();
+        const GreyAnalysis a = AnalyseGreyLevels(source.picture, grid.columns, grid.rows, brightness,
+                                                 {m.quality, m.distance}, random);
+
+        out() << "grid: " << grid.columns << " x " << grid.rows << " cells (" << grid.cellCount() << ")"
+              << Qt::endl;
+        out() << "library: " << library->libraryCount << " pictures";
+        if (int(brightness.size()) < library->libraryCount)
+            out() << ", " << library->libraryCount - int(brightness.size()) << " unreadable and left out";
+        out() << Qt::endl;
+        out() << "Gray quality: " << a.quality << "%" << (a.shuffled ? " (shuffled)" : "") << Qt::endl;
+
+        QStringList failures = WriteGreyBitmaps(a, o.out);
+        const QString review = QDir(o.out).filePath(QStringLiteral("histogram.png"));
+        if (!WritePictureSafely(review, ReviewPicture(a, grid.cellAspect), "PNG", -1, &error))
+            failures << error;
+        for (const QString& f : failures)
+            err() << "velmora-cli grey: " << f << Qt::endl;
+        if (!failures.isEmpty()) return 1;
+        out() << "wrote " << GreyBitmapNames().join(QStringLiteral(", ")) << " and histogram.png to "
+              << QDir(o.out).absolutePath() << Qt::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(1, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace velmora
