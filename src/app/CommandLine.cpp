@@ -20,7 +20,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption detach(QStringLiteral("detach"), QStringLiteral("Detach the viewer."));
     const QCommandLineOption fullscreen(QStringLiteral("fullscreen"),
                                         QStringLiteral("Show the viewer full screen on the event screen."));
-    parser.addOptions({dataDir, initiate, start, detach, fullscreen});
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Record the viewer for SECONDS once the dynamics run."),
+                                    QStringLiteral("SECONDS"));
+    const QCommandLineOption convert(QStringLiteral("convert"),
+                                     QStringLiteral("Convert recordings to MP4 with ffmpeg when they stop."));
+    parser.addOptions({dataDir, initiate, start, detach, fullscreen, record, convert});
 
     CommandLine cl;
     if (!parser.parse(arguments)) {
@@ -44,6 +49,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     cl.start = parser.isSet(start);
     cl.detach = parser.isSet(detach);
     cl.fullscreen = parser.isSet(fullscreen);
+    cl.convert = parser.isSet(convert);
+    if (parser.isSet(record)) {
+        bool ok = false;
+        cl.recordSeconds = parser.value(record).toInt(&ok);
+        if (!ok || cl.recordSeconds <= 0)
+            cl.error = QStringLiteral("--record needs a whole number of seconds above 0, not \"%1\"")
+                           .arg(parser.value(record));
+    }
     return cl;
 }
 

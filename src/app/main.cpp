@@ -2,9 +2,11 @@
 #include "app/FirstStart.h"
 #include "app/UnixSignals.h"
 #include "ui/OperatorMessages.h"
+#include "ui/Recorder.h"
 #include "ui/TForm1.h"
 #include "ui/ViewerWindowControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -84,6 +86,12 @@ int main(int argc, char* argv[]) {
         if (cl.detach || cl.fullscreen)
             if (auto* viewer = window.findChild<velmora::ViewerWindowControl*>())
                 viewer->ShowOnEventScreen(cl.fullscreen);
+        if (cl.convert)
+            if (auto* box = window.findChild<QAbstractButton*>(QStringLiteral("CBAutoConv")))
+                box->setChecked(true);
+        if (cl.recordSeconds > 0)
+            if (auto* recorder = window.findChild<velmora::Recorder*>())
+                recorder->recordOnceRunning(cl.recordSeconds);
         if (cl.initiate) window.AnalyzeAndInitiate(nullptr);
         if (cl.start) window.StartProcess(window.findChild<QObject*>(QStringLiteral("StartBtn")));
     });

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "ui/AppState.h"
+#include "ui/CodecBox.h"
 #include "ui/panels/ColourSwatch.h"
 
 #include <QAbstractButton>
@@ -136,8 +137,9 @@ void ApplySettingsToControls(QWidget* root, const AppSettings& settings, FolderS
     if (auto* back = root->findChild<ColourSwatch*>(QStringLiteral("BackCol")))
         back->setColour(s.others.backcolour);
     forEachControl(s, [root](const char* name, auto& value) { SetControlValue(root, name, double(value)); });
+    // An index that names no item (the default 99, a list that changed) is resolved, not clamped.
     if (auto* codec = root->findChild<QComboBox*>(QStringLiteral("CodecBox")))
-        flags.codecIndex = codec->count() > 0 ? codec->currentIndex() : s.settings.codec;
+        flags.codecIndex = codec->count() > 0 ? SelectStoredCodec(codec, s.settings.codec) : s.settings.codec;
 }
 
 AppSettings CollectSettingsFromControls(const QWidget* root, const AppSettings& previous,

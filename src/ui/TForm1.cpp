@@ -20,6 +20,7 @@
 #include "ui/OperatorMessages.h"
 #include "ui/PreviewPlayer.h"
 #include "ui/ProjectController.h"
+#include "ui/Recorder.h"
 #include "ui/ScenarioBuilder.h"
 #include "ui/SettingsBinder.h"
 #include "ui/Skins.h"
@@ -133,6 +134,7 @@ void TForm1::buildWindow() {
     new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for
     new ScenarioBuilder(this, new ProjectController(this));
+    new Recorder(this); // after the cinema, whose steps it records
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);

@@ -1,0 +1,344 @@
+#include "TestPictures.h"
+#include "config/IniFile.h"
+#include "media/AviWriter.h"
+#include "ui/CinemaController.h"
+#include "ui/CodecBox.h"
+#include "ui/OperatorMessages.h"
+#include "ui/Recorder.h"
+#include "ui/SettingsBinder.h"
+#include "ui/TForm1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// ffprobe's view of a file: "codec,rate,frames" of its video streams, one line each.
+QStringList probe(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_type,codec_name,r_frame_rate,nb_read_frames", "-of", "csv=p=0", path});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+struct Told {
+    messages::Kind kind;
+    QString text;
+};
+
+// A window with a small built mosaic; the message boxes answer `yes` and are kept.
+struct Stage {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> window;
+    Recorder* recorder = nullptr;
+    CinemaController* cinema = nullptr;
+    QList<Told> told;
+    bool yes = true;
+    qint64 now = 0;
+
+    QString folder(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    Stage() {
+        messages::setSink([this](messages::Kind kind, const QString& text) {
+            told.append({kind, text});
+            return yes;
+        });
+        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
+            QDir().mkpath(folder(f));
+        testing::Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        for (int i = 1; i <= 12; ++i)
+            testing::Patches(160, 120, i)
+                .save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
+        IniFile ini;
+        const QString s = QStringLiteral("Settings");
+        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
+        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
+        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
+        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
+        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
+        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
+        ini.save(folder("Settings") + "/Velmora.ini");
+
+        window = std::make_unique<TForm1>(dir.path());
+        recorder = window->findChild<Recorder*>();
+        cinema = window->findChild<CinemaController*>();
+        recorder->clock = [this] { return now; };
+        TForm1* w = window.get();
+        w->flags().activatedOnce = true;
+        SetControlValue(w, "CellSpin", 24);
+        SetControlValue(w, "AmountSpin", 16);
+        for (auto [name, value] : {std::pair{"FrameBox", 10}, {"DuraEdit", 6}, {"DynamicBox", 2}})
+            SetControlValue(w, name, value);
+        w->LoadPicture();
+        w->AnalyzeAndInitiate(w->findChild<QObject*>(QStringLiteral("InitBtn")));
+        selectCodec(QStringLiteral("mjpeg"));
+        told.clear();
+    }
+    ~Stage() { messages::setSink({}); }
+
+    template <typename T = QWidget> T* get(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    void selectCodec(const QString& code) {
+        auto* box = get<QComboBox>("CodecBox");
+        const int i = box->findData(code);
+        box->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    // One tick of the ticker, driven by the test's clock; the encoder gets a moment, as in a show.
+    void tick() {
+        recorder->recTicker()->stop();
+        recorder->RecordFrame();
+        QTest::qWait(5);
+    }
+    // The frames offered as expected, and ffprobe finds every frame the writer kept.
+    void verifyFile(const QString& codecAndRate, qint64 offered, const char* name = "Recording.avi") {
+        const Recorder::Frames f = recorder->lastFrames();
+        QCOMPARE(f.offered, offered);
+        QCOMPARE(f.written + f.dropped, offered);
+        QCOMPARE(probe(recording(name)), QStringList{codecAndRate + QStringLiteral(",%1").arg(f.written)});
+    }
+    QString caption() const { return get<QAbstractButton>("RecordBtn")->text(); }
+    QString recording(const char* name = "Recording.avi") const {
+        return folder("Recordings") + QLatin1Char('/') + QLatin1String(name);
+    }
+    int count(messages::Kind kind) const {
+        return int(std::count_if(told.begin(), told.end(), [kind](const Told& t) { return t.kind == kind; }));
+    }
+    QString all() const {
+        QStringList texts;
+        for (const Told& t : told)
+            texts << t.text;
+        return texts.join(QLatin1Char('|'));
+    }
+};
+
+void writeScript(const QString& path, const QByteArray& body) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+}
+
+} // namespace
+
+class TestRecorder : public QObject {
+    Q_OBJECT
+private slots:
+    void codecListFillsTheBox();
+    void refusedStartsLeaveNothing_data();
+    void refusedStartsLeaveNothing();
+    void rateSetsBothTickers_data();
+    void rateSetsBothTickers();
+    void durationStopsAfterMoreWholeSeconds();
+    void recordingReplacesAnEarlierOne();
+    void cinemaStepsAreRecorded();
+    void unattendedStartWaitsForTheShow();
+    void conversionOutcomeIsTold_data();
+    void conversionOutcomeIsTold();
+};
+
+void TestRecorder::codecListFillsTheBox() {
+    Stage s;
+    auto* box = s.get<QComboBox>("CodecBox");
+    const QList<RecordingCodec> items = CodecBoxItems(box);
+    QCOMPARE(items.size(), ListRecordingCodecs().size());
+    QVERIFY(!items.isEmpty());
+    QVERIFY(items.last().code.isEmpty()); // "Uncompressed" closes the list
+    QCOMPARE(s.window->flags().codecIndex, ResolveCodecIndex(items, 99));
+}
+
+// Nothing runs, nothing is written, the button still offers the start.
+void TestRecorder::refusedStartsLeaveNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("confirmation answered No") << "no" << 0;
+    QTest::newRow("options dialog cancelled") << "cancel" << 0;
+    QTest::newRow("file cannot be created") << "blocked" << 1;
+}
+
+void TestRecorder::refusedStartsLeaveNothing() {
+    QFETCH(QString, how);
+    QFETCH(int, errors);
+    Stage s;
+    const QString before = s.caption();
+    if (how == "no") s.yes = false;
+    bool dialogShown = false;
+    if (how == "cancel") {
+        s.selectCodec(QString());
+        QTimer::singleShot(0, [&dialogShown] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(top); d && d->objectName() == "RecordOptionsDialog") {
+                    dialogShown = true;
+                    d->reject();
+                }
+        });
+    }
+    if (how == "blocked") s.window->folders().recordingFolder = s.dir.filePath("Sources/source.jpg");
+    QSignalSpy started(s.recorder, &Recorder::recordingStarted);
+    s.recorder->StartRecording();
+    QCOMPARE(dialogShown, how == "cancel");
+    QVERIFY(!s.recorder->active());
+    QVERIFY(!s.recorder->recTicker()->isActive());
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(s.caption(), before);
+    QVERIFY(!QFile::exists(s.recording()));
+    QCOMPARE(s.count(messages::Kind::Error), errors);
+    if (errors) QVERIFY2(s.all().contains("unable to create AVI file"), qPrintable(s.all()));
+}
+
+void TestRecorder::rateSetsBothTickers_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("10") << 10 << 100;
+    QTest::newRow("24") << 24 << 42;
+    QTest::newRow("50") << 50 << 20;
+}
+
+void TestRecorder::rateSetsBothTickers() {
+    QFETCH(int, rate);
+    QFETCH(int, interval);
+    Stage s;
+    SetControlValue(s.window.get(), "RateBox", rate);
+    s.get<QLineEdit>("RecordName")->setText("Gala.mp4");
+    s.recorder->StartRecording();
+    QVERIFY2(s.recorder->active(), qPrintable(s.all()));
+    QCOMPARE(s.get<QLineEdit>("RecordName")->text(), QStringLiteral("Gala.avi"));
+    QCOMPARE(s.caption(), s.window->texts().text(321));
+    QCOMPARE(s.recorder->recTicker()->interval(), interval);
+    QCOMPARE(s.cinema->cineTicker()->interval(), interval);
+    for (int i = 1; i <= rate; ++i) { // one second of ticks
+        s.now = i * 1000 / rate;
+        s.tick();
+    }
+    s.recorder->StopRecording();
+    QCOMPARE(s.caption(), s.window->texts().text(320));
+    QCOMPARE(s.cinema->cineTicker()->interval(), interval); // the stop does not set it back
+    s.verifyFile(QStringLiteral("mjpeg,video,%1/1").arg(rate), rate + 1, "Gala.avi");
+}
+
+void TestRecorder::durationStopsAfterMoreWholeSeconds() {
+    Stage s;
+    SetControlValue(s.window.get(), "Duration", 5);
+    QSignalSpy stopped(s.recorder, &Recorder::recordingStopped);
+    s.recorder->StartRecording();
+    QVERIFY(s.recorder->active());
+    for (s.now = 42; s.now < 6000; s.now += 42) {
+        s.tick();
+        QVERIFY2(s.recorder->active(), qPrintable(QString::number(s.now)));
+    }
+    s.tick(); // 6 whole seconds: more than 5
+    QVERIFY(!s.recorder->active());
+    QCOMPARE(stopped.size(), 1);
+    s.verifyFile("mjpeg,video,24/1", 6 * 24 + 1);
+
+    // 0: until stopped, however long.
+    SetControlValue(s.window.get(), "Duration", 0);
+    s.now = 0;
+    s.recorder->StartRecording();
+    s.now = 3'600'000;
+    s.tick();
+    QVERIFY(s.recorder->active());
+    s.get<QAbstractButton>("RecordBtn")->setEnabled(true);
+    s.get<QAbstractButton>("RecordBtn")->click();
+    QVERIFY(!s.recorder->active());
+}
+
+void TestRecorder::recordingReplacesAnEarlierOne() {
+    Stage s;
+    QFile earlier(s.recording());
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(1 << 20, 'x'));
+    earlier.close();
+    s.recorder->StartRecording();
+    for (s.now = 100; s.now <= 500; s.now += 100)
+        s.tick();
+    s.recorder->StopRecording();
+    s.verifyFile("mjpeg,video,24/1", 13);
+}
+
+// The animation hands over its steps; the ticker rests meanwhile and takes over at its end.
+void TestRecorder::cinemaStepsAreRecorded() {
+    Stage s;
+    s.recorder->clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    QSignalSpy steps(s.cinema, &CinemaController::stepDrawn);
+    s.recorder->StartRecording();
+    QVERIFY(s.recorder->active());
+    QCOMPARE(s.cinema->cineTicker()->interval(), 42);
+    s.cinema->TestCinema();
+    QVERIFY(s.cinema->animating());
+    QVERIFY(!s.recorder->recTicker()->isActive());
+    const qint64 before = s.recorder->writer()->framesOffered();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.cinema->animating(), 20000);
+    QVERIFY(s.recorder->recTicker()->isActive());
+    QVERIFY(steps.size() > 30);
+    QVERIFY(s.recorder->writer()->framesOffered() - before >= steps.size());
+    s.recorder->StopRecording();
+}
+
+void TestRecorder::unattendedStartWaitsForTheShow() {
+    Stage s;
+    s.selectCodec(QString()); // "Uncompressed": no options asked either
+    s.recorder->recordOnceRunning(3);
+    QVERIFY(!s.recorder->active());
+    s.window->StartProcess(s.get<QObject>("StartBtn"));
+    QVERIFY2(s.recorder->active(), qPrintable(s.all()));
+    QVERIFY(s.told.isEmpty()); // no confirmation
+    for (s.now = 42; s.now < 3000; s.now += 42)
+        s.tick();
+    QVERIFY(s.recorder->active());
+    s.now = 3000;
+    s.tick();
+    QVERIFY(!s.recorder->active());
+    s.verifyFile("rawvideo,video,24/1", 73);
+}
+
+// A conversion is told as finished only when ffmpeg said so; a failure is always told.
+void TestRecorder::conversionOutcomeIsTold_data() {
+    QTest::addColumn<QString>("ffmpeg"); // empty: none on the path
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("finished") << "exit 0\n" << true;
+    QTest::newRow("ffmpeg fails") << "echo 'Conversion failed!' >&2\nexit 1\n" << false;
+    QTest::newRow("ffmpeg missing") << QString() << false;
+}
+
+void TestRecorder::conversionOutcomeIsTold() {
+    QFETCH(QString, ffmpeg);
+    QFETCH(bool, ok);
+    Stage s;
+    QDir().mkpath(s.folder("bin"));
+    if (!ffmpeg.isEmpty()) writeScript(s.folder("bin") + "/ffmpeg", ffmpeg.toUtf8());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", s.folder("bin").toLocal8Bit());
+    QFile avi(s.recording());
+    QVERIFY(avi.open(QIODevice::WriteOnly));
+    avi.close();
+    s.get<QAbstractButton>("CBMessage")->setChecked(true);
+    QSignalSpy done(s.recorder, &Recorder::conversionFinished);
+    s.get<QAbstractButton>("ManualBtn")->click();
+    QVERIFY(done.size() == 1 || done.wait(10000));
+    qputenv("PATH", path);
+    QCOMPARE(done[0][0].toBool(), ok);
+    QVERIFY(s.get("ManualBtn")->isEnabled());
+    QCOMPARE(s.count(messages::Kind::Information), ok ? 1 : 0);
+    QCOMPARE(s.count(messages::Kind::Error), ok ? 0 : 1);
+    if (ok) QCOMPARE(s.told[0].text, s.window->texts().text(333));
+}
+
+QTEST_MAIN(TestRecorder)
+#include "tst_recorder.moc"
