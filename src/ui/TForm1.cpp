@@ -4,6 +4,7 @@
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
 #include "platform/SafeWrite.h"
+#include "ui/CameraController.h"
 #include "ui/CinemaController.h"
 #include "ui/Commercials.h"
 #include "ui/ConsoleState.h"
@@ -128,6 +129,7 @@ void TForm1::buildWindow() {
     auto* live = new LiveController(this); // after the panels whose corrections, frame and lists it reads
     new Commercials(this, live);
     new CinemaController(this); // after the live show, whose pause it waits for
+    new CameraController(this);
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);
