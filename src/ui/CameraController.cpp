@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QTime>
 #include <QTimer>
@@ -53,7 +54,10 @@ CameraController::CameraController(TForm1* window)
     camPanel_ = w_->statusPanels() ? w_->statusPanels()->camPanel() : nullptr;
     setCamPanel(false);
 
-    if (view_) connect(view_, &PicturePreview::doubleClicked, this, &CameraController::CamViewDblClick);
+    if (view_) {
+        connect(view_, &PicturePreview::doubleClicked, this, &CameraController::CamViewDblClick);
+        view_->installEventFilter(this);
+    }
     if (snap_) connect(snap_, &QAbstractButton::toggled, this, &CameraController::CBSnapClick);
     if (snapEdit_) connect(snapEdit_, &QSpinBox::valueChanged, this, &CameraController::CBSnapClick);
     if (formatBox_)
@@ -147,8 +151,23 @@ void CameraController::takeSelectedFormat() {
     if (index < 0 || index >= formats_.size()) return;
     cameraWidth_ = formats_[index].width;
     cameraHeight_ = formats_[index].height;
+    fitViewHeight();
+}
+
+void CameraController::fitViewHeight() {
     if (view_ && cameraWidth_ > 0)
         view_->setFixedHeight(ViewHeightFor(view_->width(), cameraWidth_, cameraHeight_));
+}
+
+// The view's width is only known once its tab is laid out, and changes with the window: the height
+// follows it, and the "off" picture is drawn again at the new size.
+bool CameraController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) fitViewHeight();
+        if (!cameraConnected_ && !picture_.isNull()) drawCameraOff();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CameraController::Connect() {

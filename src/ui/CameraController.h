@@ -45,6 +45,9 @@ public:
     QTimer* snapshotTimer() const { return snapshot_; }
     CameraCapture* capture() const { return capture_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void formatsShown();                       // the format list of the chosen camera is filled
     void snapshotWritten(const QString& path); // or its failure logged
@@ -59,6 +62,7 @@ private:
     void applySnapshotRule();
     void showFormats(const Probe& probe);
     void takeSelectedFormat();
+    void fitViewHeight();
     void drawCameraOff();
     void setCamPanel(bool on);
     void cameraFailed(const QString& key, const QString& english, const QString& reason);

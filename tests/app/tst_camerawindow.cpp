@@ -13,9 +13,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 
 using velmora::CameraController;
@@ -97,7 +99,15 @@ private slots:
             QVERIFY(formatBox->currentText().endsWith(QStringLiteral(" 1280x720")));
             QCOMPARE(c.cam->cameraWidth(), 1280);
             auto* view = get<velmora::PicturePreview>(*c.w, "CamView");
-            QCOMPARE(view->height(), qRound(view->width() * 720.0 / 1280.0));
+            auto proportional = [view] {
+                return std::abs(view->height() - view->width() * 720.0 / 1280.0) <= 0.5;
+            };
+            QVERIFY(proportional());
+            // Its tab laid out at another width, the view keeps the camera's proportions.
+            get<QTabWidget>(*c.w, "PageControl3")->setCurrentWidget(get(*c.w, "TabCam"));
+            c.w->resize(c.w->width() + 200, c.w->height());
+            QVERIFY(QTest::qWaitFor([&] { return proportional() && view->width() != 0; }, 2000));
+            QCOMPARE(c.viewPicture().size(), view->contentsRect().size());
         }
         QVERIFY(!c.cam->cameraConnected());
         QCOMPARE(c.panelIndex(), 1);
