@@ -182,6 +182,7 @@ void CameraController::Connect() {
     format.height = cameraHeight_;
     capture_->start(sources_[index], format);
     cameraConnected_ = true;
+    frameSinceConnect_ = false;
 }
 
 void CameraController::Disconnect() {
@@ -230,6 +231,7 @@ void CameraController::CamViewDShowNewFrame() {
     if (interOn_ && interOn_->isChecked()) DeinterlaceByLineDoubling(frame);
     if (mirror_ && mirror_->isChecked()) MirrorLeftRight(frame);
     picture_ = std::move(frame);
+    frameSinceConnect_ = true;
     if (view_) view_->setPicture(picture_);
 }
 
@@ -247,7 +249,8 @@ void CameraController::applySnapshotRule() {
 }
 
 void CameraController::SnapshotTimer() {
-    if (!cameraConnected_ || picture_.isNull()) return;
+    // A camera still opening has no picture of its own: the "off" picture is no guest's photo.
+    if (!cameraConnected_ || !frameSinceConnect_ || picture_.isNull()) return;
     const QString folder = w_->folders().boothFolder;
     const QImage picture = picture_;
     const QTime now = QTime::currentTime();

@@ -89,6 +89,7 @@ private:
     int cameraWidth_ = 0;
     int cameraHeight_ = 0;
     bool cameraConnected_ = false;
+    bool frameSinceConnect_ = false; // until then the view still shows the "off" picture
 };
 
 } // namespace velmora

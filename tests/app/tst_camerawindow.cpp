@@ -171,6 +171,9 @@ private slots:
     void formatChangeStopsSnapshotsUntilSwitchedAgain() {
         CameraWindow c(Lavfi720);
         c.cam->Connect();
+        c.cam->SnapshotTimer(); // no picture of the camera yet: the "off" picture is not saved
+        QTest::qWait(500);
+        QVERIFY(QDir(c.booth()).isEmpty());
         c.w->flags().dynamicsRunning = true;
         get<QCheckBox>(*c.w, "CBSnap")->setChecked(true);
         QVERIFY(c.cam->snapshotTimer()->isActive());
