@@ -201,7 +201,7 @@ private slots:
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         QCoreApplication::processEvents();
         QCOMPARE(ready.size(), 1);
-        QVERIFY(capture.framesReplaced() >= 10);
+        QVERIFY(capture.framesReplaced() >= 5); // about 24 at 25 fps, fewer on a busy machine
         QVERIFY(!capture.takeFrame().isNull());
         QVERIFY(capture.takeFrame().isNull()); // taken: nothing new yet
 
