@@ -16,6 +16,7 @@ const QString OthersSection = QStringLiteral("Others");
 const QString TimersSection = QStringLiteral("Timers");
 const QString MosaicSection = QStringLiteral("Mosaic");
 const QString ScenarioSection = QStringLiteral("Scenario");
+const QString CameraSection = QStringLiteral("Camera");
 
 struct NamedColour {
     const char* name;
@@ -197,6 +198,8 @@ AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current) {
         o.sources = ini.readString(s, QStringLiteral("Sources"), o.sources);
         o.commercials = ini.readString(s, QStringLiteral("Commercials"), o.commercials);
     }
+    a.camera.extraSources =
+        ini.readString(CameraSection, QStringLiteral("Extra sources"), a.camera.extraSources);
     return a;
 }
 
@@ -298,6 +301,10 @@ void WriteAppSettings(const AppSettings& a, IniFile& ini) {
         ini.writeString(s, QStringLiteral("Sources"), o.sources);
         ini.writeString(s, QStringLiteral("Commercials"), o.commercials);
     }
+    // Only set by hand in the file, so a file that never had it is not given an empty one.
+    const QString extra = QStringLiteral("Extra sources");
+    if (!a.camera.extraSources.isEmpty() || ini.hasKey(CameraSection, extra))
+        ini.writeString(CameraSection, extra, a.camera.extraSources);
 }
 
 QString StoreSourceSelection(const QList<bool>& checked, int currentIndex) {

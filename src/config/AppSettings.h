@@ -163,6 +163,11 @@ struct AppSettings {
         bool operator==(const Scenario&) const = default;
     } scenario;
 
+    struct Camera {
+        QString extraSources; // FFmpeg inputs beside the V4L2 devices, separated by ";"
+        bool operator==(const Camera&) const = default;
+    } camera;
+
     bool operator==(const AppSettings&) const = default;
 };
 

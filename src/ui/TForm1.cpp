@@ -4,6 +4,7 @@
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
 #include "platform/SafeWrite.h"
+#include "ui/CameraController.h"
 #include "ui/CinemaController.h"
 #include "ui/Commercials.h"
 #include "ui/ConsoleState.h"
@@ -135,6 +136,7 @@ void TForm1::buildWindow() {
     new CinemaController(this); // after the live show, whose pause it waits for
     new ScenarioBuilder(this, new ProjectController(this));
     new Recorder(this); // after the cinema, whose steps it records
+    new CameraController(this);
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);

@@ -70,6 +70,7 @@ public:
     const FolderSet& folders() const { return folders_; }
     FolderSet& folders() { return folders_; } // the Locations tab changes the working folders
     AppFlags& flags() { return flags_; }
+    const AppSettings& settings() const { return settings_; } // as last read or written
     SharedPictures& pictures() { return pictures_; }
     MosaicData& mosaic() { return *mosaic_; }
     EventLog* eventLog() const { return eventLog_; }
