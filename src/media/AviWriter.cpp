@@ -2,8 +2,6 @@
 
 #include "media/AviSink.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>

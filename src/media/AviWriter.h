@@ -33,7 +33,8 @@ public:
     bool open(const AviWriterOptions& options, QString* error = nullptr);
     bool isOpen() const;
 
-    // Offers the next frame (any size and format); false when it was dropped.
+    // Offers the next frame (any size and format); false when it was dropped. The frame is
+    // shared, not copied: it must own its pixels, not wrap a buffer that is drawn on later.
     bool push(const QImage& frame);
 
     // Writes what is queued, finishes the file and joins the worker. False when any write failed.
