@@ -12,6 +12,10 @@ enum ResizeFilter { DraftFilter = 1, BoxFilter = 2, LinearFilter = 3, LanczosFil
 // size below 1 gives a null image; a filter outside 1..4 throws std::invalid_argument.
 QImage ResizePicture(const QImage& picture, int width, int height, int filter);
 
+// Rows firstRow .. firstRow + rowCount - 1 of the same resize, bit for bit, without the rest: a
+// picture too large to hold is made band by band. Throws std::invalid_argument for rows outside.
+QImage ResizeRows(const QImage& picture, int width, int height, int filter, int firstRow, int rowCount);
+
 // Nearest-pixel stretch that keeps the picture's own format (used where a picture is only
 // stretched by a pixel or so, and for masks).
 QImage StretchNearest(const QImage& picture, int width, int height);
