@@ -8,12 +8,21 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 namespace velmora {
+
+// Carries a result from the thread pool back to the client's thread; a client gone by then
+// takes its connection with it.
+class VerificationDone : public QObject {
+    Q_OBJECT
+signals:
+    void finished(int check);
+};
 
 namespace {
 
@@ -205,6 +214,7 @@ void UpdateClient::onFinished() {
     case Stage::Signature:
         return signatureRead();
     case Stage::Idle:
+    case Stage::Verify:
         return;
     }
 }
@@ -247,7 +257,21 @@ void UpdateClient::fileRead() {
 }
 
 void UpdateClient::signatureRead() {
-    const SignatureCheck check = VerifyFileSignature(part_->fileName(), body_, key_);
+    // Hashing a large file takes a while; the window goes on meanwhile.
+    stage_ = Stage::Verify;
+    const quint64 run = ++verification_;
+    auto* done = new VerificationDone;
+    connect(done, &VerificationDone::finished, this, [this, run](int check) {
+        if (run == verification_ && stage_ == Stage::Verify) verified(check);
+    });
+    QThreadPool::globalInstance()->start([done, path = part_->fileName(), signature = body_, key = key_] {
+        emit done->finished(int(VerifyFileSignature(path, signature, key)));
+        done->deleteLater();
+    });
+}
+
+void UpdateClient::verified(int result) {
+    const auto check = SignatureCheck(result);
     if (check != SignatureCheck::Valid)
         return fail(Failure::BadSignature,
                     check == SignatureCheck::Malformed
@@ -273,3 +297,5 @@ void UpdateClient::dropPartFile() {
 }
 
 } // namespace velmora
+
+#include "UpdateClient.moc"

@@ -72,7 +72,7 @@ signals:
     void downloadFailed(velmora::UpdateClient::Failure failure, const QString& detail);
 
 private:
-    enum class Stage { Idle, Page, File, Signature };
+    enum class Stage { Idle, Page, File, Signature, Verify };
 
     void start(const QUrl& url, Stage stage);
     void onReadyRead();
@@ -85,6 +85,7 @@ private:
     void pageRead(const QUrl& from);
     void fileRead();
     void signatureRead();
+    void verified(int check);
     void dropPartFile();
 
     QNetworkAccessManager* network_;
@@ -107,6 +108,7 @@ private:
     QUrl fileUrl_;
     QString target_;
     QFile* part_ = nullptr;
+    quint64 verification_ = 0; // a result of an earlier run is ignored
 };
 
 } // namespace velmora

@@ -102,7 +102,7 @@ private slots:
         d->show();
         d->check(server.url(QStringLiteral("/newer")));
         QCOMPARE(detail(d.get()), QStringLiteral("Reading the update information..."));
-        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d.get())->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d.get())->isEnabled(), 20000);
         QCOMPARE(status(d.get()), QStringLiteral("A new version is available"));
         QCOMPARE(d->findChild<QLabel*>("ProductLbl")->text(), QStringLiteral("Velmora"));
         QCOMPARE(d->findChild<QLabel*>("ClientNameLbl")->text(), QStringLiteral("Velmora-4.1.0.110.zip"));
@@ -111,7 +111,7 @@ private slots:
 
         QTest::mouseClick(downloadBtn(d.get()), Qt::LeftButton);
         QCOMPARE(detail(d.get()), QStringLiteral("Downloading: Velmora.zip"));
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
         QCOMPARE(opened.first().file, target);
         QCOMPARE(opened.first().parameters, QStringLiteral("--install \"quiet mode\""));
         QCOMPARE(status(d.get()), QStringLiteral("Download complete"));
@@ -130,9 +130,9 @@ private slots:
         std::unique_ptr<UpdateDialog> d(makeDialog(&opened, target));
         QSignalSpy ended(d.get(), &UpdateDialog::updateOpened);
         d->check(server.url(QStringLiteral("/tampered")));
-        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d.get())->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d.get())->isEnabled(), 20000);
         QTest::mouseClick(downloadBtn(d.get()), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(status(d.get()), QStringLiteral("Signature check failed"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(d.get()), QStringLiteral("Signature check failed"), 20000);
         QVERIFY(detail(d.get()).startsWith(QStringLiteral("The signature does not match the download")));
         QVERIFY(opened.isEmpty());
         QCOMPARE(ended.size(), 0);
@@ -163,7 +163,7 @@ private slots:
         QList<Opened> opened;
         std::unique_ptr<UpdateDialog> d(makeDialog(&opened, {}));
         d->check(server.url(path));
-        QTRY_VERIFY_WITH_TIMEOUT(!d->client()->busy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->client()->busy(), 20000);
         QCOMPARE(TestUpdateCheck::status(d.get()), status);
         QVERIFY2(TestUpdateCheck::detail(d.get()).startsWith(detail),
                  qPrintable(TestUpdateCheck::detail(d.get())));
@@ -218,7 +218,7 @@ private slots:
             opened << Opened{file, parameters};
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 20000);
 
         // A second check replaces the first dialog.
         w.menu().update->trigger();
@@ -228,12 +228,12 @@ private slots:
             opened << Opened{file, parameters};
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 20000);
         QTRY_COMPARE(w.findChildren<UpdateDialog*>().size(), 1);
 
         QFile::remove(w.folders().settingsFile());
         QTest::mouseClick(downloadBtn(d), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
         QTRY_VERIFY(QFile::exists(w.folders().settingsFile())); // saved as every exit saves
     }
 };

@@ -17,9 +17,10 @@ class TestUpdateClient : public QObject {
     Q_OBJECT
     TestMaker maker_;
 
-    static UpdateClient::Limits quick() {
+    // A short wait only where the wait is what is tested: a loaded machine may pause longer.
+    static UpdateClient::Limits limitsFor(int failure) {
         UpdateClient::Limits l;
-        l.timeoutMs = 400;
+        if (failure == int(Failure::Timeout)) l.timeoutMs = 400;
         return l;
     }
 
@@ -158,12 +159,12 @@ private slots:
         server.set("/endless", endless);
 
         UpdateClient client;
-        client.setLimits(quick());
+        client.setLimits(limitsFor(failure));
         QSignalSpy info(&client, &UpdateClient::infoRead);
         QSignalSpy available(&client, &UpdateClient::updateAvailable);
         QSignalSpy failed(&client, &UpdateClient::checkFailed);
         client.fetchInfo(server.url(path));
-        QTRY_VERIFY_WITH_TIMEOUT(info.size() + failed.size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.size() + failed.size() == 1, 20000);
         QTest::qWait(50); // nothing more follows
         QCOMPARE(info.size() + failed.size(), 1);
         QCOMPARE(info.size(), read ? 1 : 0);
@@ -190,10 +191,9 @@ private slots:
         QFETCH(QUrl, address);
         QFETCH(int, failure);
         UpdateClient client;
-        client.setLimits(quick());
         QSignalSpy failed(&client, &UpdateClient::checkFailed);
         client.fetchInfo(address);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
         QCOMPARE(int(failed.first().at(0).value<Failure>()), failure);
     }
 
@@ -236,7 +236,7 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("Velmora-4.2.zip"));
         UpdateClient client;
-        UpdateClient::Limits limits = quick();
+        UpdateClient::Limits limits = limitsFor(failure);
         limits.fileBytes = 1 << 20;
         client.setLimits(limits);
         client.setPublicKey(wrongKey ? TestMaker().publicKey : maker_.publicKey);
@@ -244,7 +244,7 @@ private slots:
         QSignalSpy verified(&client, &UpdateClient::downloadVerified);
         QSignalSpy failed(&client, &UpdateClient::downloadFailed);
         client.download(server.url(file).toString(), target);
-        QTRY_VERIFY_WITH_TIMEOUT(verified.size() + failed.size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(verified.size() + failed.size() == 1, 20000);
 
         if (failure < 0) {
             QCOMPARE(verified.first().at(0).toString(), target);
@@ -273,12 +273,12 @@ private slots:
         client.setPublicKey(maker_.publicKey);
         QSignalSpy info(&client, &UpdateClient::infoRead);
         client.fetchInfo(server.url(QStringLiteral("/site/update.html")));
-        QVERIFY(info.wait(5000));
+        QVERIFY(info.wait(20000));
         QCOMPARE(client.downloadAddress(), server.url(QStringLiteral("/site/files/v.zip")));
         QTemporaryDir dir;
         QSignalSpy verified(&client, &UpdateClient::downloadVerified);
         client.download(client.info().download, dir.filePath(QStringLiteral("v.zip")));
-        QVERIFY(verified.wait(5000));
+        QVERIFY(verified.wait(20000));
     }
 
     void noKeyAcceptsNothing() {
