@@ -27,7 +27,7 @@ void EventLog::append(const QString& text, const QDateTime& now) {
     beginInsertRows({}, row, row);
     entries_.append(Entry{timeText(now), QLatin1Char(' ') + text});
     endInsertRows();
-    emit appended(row);
+    emit appended(row, now);
 }
 
 void EventLog::setHeaders(const QString& timeTitle, const QString& textTitle) {

@@ -42,7 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 signals:
-    void appended(int row);
+    // at: the moment the entry was stamped with, for the log file of that day.
+    void appended(int row, const QDateTime& at);
 
 private:
     QVector<Entry> entries_;

@@ -10,6 +10,7 @@
 #include "ui/ConsoleState.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
+#include "ui/EventLogFile.h"
 #include "ui/FramesPanel.h"
 #include "ui/GreyAnalysisPanel.h"
 #include "ui/Labels.h"
@@ -103,6 +104,10 @@ void TForm1::FormCreate(const QString& dataDir) {
     statusPanels_->refreshDate();
 
     eventLog_->writeStartLines(text(100));
+    new EventLogFile(eventLog_, folders_.dataFolder + QStringLiteral("/Logs"), QDateTime::currentDateTime(),
+                     texts_.message(QStringLiteral("EventLogNotKept"),
+                                    QStringLiteral("The event log is not kept on disk")),
+                     this);
     EventLogAppend(CountLine(text(101), flags_.sourceCount));
     EventLogAppend(CountLine(text(102), flags_.commercialCount));
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));

@@ -28,7 +28,6 @@ HelpCommand::HelpCommand(TForm1* window)
       window_(window) {
     setObjectName(QStringLiteral("HelpCommand"));
     connect(window->menu().help, &QAction::triggered, this, &HelpCommand::ShowHelp);
-    connect(window->menu().update, &QAction::triggered, this, &HelpCommand::ShowWebUpdate);
 }
 
 void HelpCommand::ShowHelp() {
@@ -40,10 +39,6 @@ void HelpCommand::ShowHelp() {
     }
     if (!openUrl(url))
         messages::warning(window_, QStringLiteral("No web browser could open ") + url.toString());
-}
-
-void HelpCommand::ShowWebUpdate() {
-    messages::information(window_, QStringLiteral("The update check is not available yet."));
 }
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 // "Help" opens the help address, a setting of its own: [Support] "Help address" in the settings
-// file. "Check for update" says the check is not available yet.
+// file.
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,6 @@ public:
     explicit HelpCommand(TForm1* window);
 
     void ShowHelp();
-    void ShowWebUpdate();
     // Tests replace the system's browser.
     std::function<bool(const QUrl&)> openUrl;
 

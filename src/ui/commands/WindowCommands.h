@@ -1,6 +1,7 @@
 #pragma once
-// The main window's own commands: save mosaic, About, Help, skins, the floating settings window and
-// the locations. Each lives in a class of its own; this creates them as children of the window.
+// The main window's own commands: save mosaic, About, Help, skins, the floating settings window,
+// the locations and the update check. Each lives in a class of its own; this creates them as
+// children of the window.
 
 #include <QObject>
 
@@ -13,6 +14,7 @@ class MosaicSettingsWindow;
 class SaveMosaicCommand;
 class SkinCommand;
 class TForm1;
+class UpdateCommand;
 
 class WindowCommands : public QObject {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     SkinCommand* skin() const { return skin_; }
     MosaicSettingsWindow* mosaicSettings() const { return mosaicSettings_; }
     LocationsCommand* locations() const { return locations_; }
+    UpdateCommand* update() const { return update_; }
 
 private:
     SaveMosaicCommand* saveMosaic_;
@@ -33,6 +36,7 @@ private:
     SkinCommand* skin_;
     MosaicSettingsWindow* mosaicSettings_;
     LocationsCommand* locations_;
+    UpdateCommand* update_;
 };
 
 } // namespace velmora
