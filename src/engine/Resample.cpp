@@ -201,7 +201,7 @@ QImage ResizeBicubic(const QImage& picture, int width, int height) {
     if (picture.isNull() || width < 1 || height < 1) return QImage();
     const QImage src =
         picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
-    return ResizeFiltered(src, width, height, CubicFilter);
+    return ResizeFiltered(src, width, height, CubicFilter, 0, height);
 }
 
 QImage StretchNearest(const QImage& picture, int width, int height) {
