@@ -9,7 +9,9 @@
 #include "engine/Geometry.h"
 #include "engine/Initiate.h"
 #include "engine/LibraryAnalysis.h"
+#include "engine/PrintComposition.h"
 #include "engine/SourcePicture.h"
+#include "platform/SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +30,8 @@ namespace velmora {
 namespace {
 
 struct Options {
-    QString source, library, out, index, settings;
+    QString source, library, out, index, settings, cellsCsv;
+    int printWidth = 0; // 0: the mosaic at the screen's size
     QStringList sets;
     bool seeded = false;
     uint32_t seed = 0;
@@ -72,6 +75,17 @@ bool parse(const QStringList& args, Options* o, QString* error) {
             if (!value(&o->index)) return false;
         } else if (a == QLatin1String("--settings")) {
             if (!value(&o->settings)) return false;
+        } else if (a == QLatin1String("--cells-csv")) {
+            if (!value(&o->cellsCsv)) return false;
+        } else if (a == QLatin1String("--print-width")) {
+            QString width;
+            if (!value(&width)) return false;
+            bool ok = false;
+            o->printWidth = width.toInt(&ok);
+            if (!ok || o->printWidth < 1) {
+                *error = QStringLiteral("--print-width needs a number of pixels, not \"%1\"").arg(width);
+                return false;
+            }
         } else if (a == QLatin1String("--set")) {
             QString s;
             if (!value(&s)) return false;
@@ -151,6 +165,9 @@ int RunRenderCommand(const QStringList& args) {
           suffix == QLatin1String("png")))
         return fail(2, QStringLiteral("the output must end in .jpg or .png: %1").arg(o.out));
 
+    // Found out before the long work, not after it.
+    if (!o.cellsCsv.isEmpty() && !CanReplaceFile(o.cellsCsv, &error)) return fail(1, error);
+
     Progress progress;
     QStringList logLines;
     EngineHooks hooks;
@@ -216,12 +233,36 @@ int RunRenderCommand(const QStringList& args) {
         const BuiltMosaic built = ComputeInitialMosaic(ms, *library, source.picture, source.mask,
                                                        {*g, *cells, *work, placements}, rng, hooks, &cache);
         stage.restart();
+        QSize printedSize = built.mosaic.size();
 
         progress.stage(QStringLiteral("Writing"));
-        QImageWriter writer(o.out);
-        if (suffix != QLatin1String("png")) writer.setQuality(95);
-        if (!writer.write(built.mosaic))
-            return fail(1, QStringLiteral("cannot write %1: %2").arg(o.out, writer.errorString()));
+        // The cells of the picture written: the print's when there is one, else the screen's.
+        std::vector<PrintCell> cellList;
+        if (o.printWidth > 0) {
+            const PrintPlan plan = PlanPrint(*g, placements, o.printWidth);
+            out() << "print: " << plan.width() << " x " << plan.height() << ", cells of "
+                  << plan.grid.cellWidth << " x " << plan.grid.cellHeight << Qt::endl;
+            progress.stage(QStringLiteral("Composing print"));
+            const auto sink = OpenPictureBandFile(o.out, 95);
+            const PrintSources sources{BlurSourcePicture(source.picture, ms.composition.forceGray),
+                                       source.mask};
+            const PrintResult printed =
+                ComposePrint(plan, sources, ms.composition, *sink, [&](qint64 done, qint64 all) {
+                    progress.show(int(1000 * done / std::max<qint64>(1, all)), 1000);
+                    return true;
+                });
+            logLines << printed.log;
+            if (!printed.ok) return fail(1, printed.error);
+            cellList = printed.cells;
+            printedSize = QSize(plan.width(), plan.height());
+        } else {
+            QImageWriter writer(o.out);
+            if (suffix != QLatin1String("png")) writer.setQuality(95);
+            if (!writer.write(built.mosaic))
+                return fail(1, QStringLiteral("cannot write %1: %2").arg(o.out, writer.errorString()));
+            if (!o.cellsCsv.isEmpty()) cellList = PlanPrint(*g, placements, g->mosaicWidth).cells;
+        }
+        if (!o.cellsCsv.isEmpty() && !WriteCellsCsv(o.cellsCsv, cellList, &error)) return fail(1, error);
         const qint64 writeMs = stage.restart();
         progress.finish();
 
@@ -234,8 +275,10 @@ int RunRenderCommand(const QStringList& args) {
         out() << "time: source " << sourceMs << " ms, library " << libraryMs << " ms, blur " << built.blurMs
               << " ms, matching " << built.matchingMs << " ms, composition " << built.compositionMs
               << " ms, writing " << writeMs << " ms, total " << total.elapsed() << " ms" << Qt::endl;
-        out() << "wrote " << o.out << " (" << built.mosaic.width() << " x " << built.mosaic.height() << ")"
+        out() << "wrote " << o.out << " (" << printedSize.width() << " x " << printedSize.height() << ")"
               << Qt::endl;
+        if (!o.cellsCsv.isEmpty())
+            out() << "wrote " << o.cellsCsv << " (" << cellList.size() << " cells)" << Qt::endl;
         return 0;
     } catch (const std::exception& e) {
         return fail(1, QString::fromLocal8Bit(e.what()));

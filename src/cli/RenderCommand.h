@@ -11,6 +11,6 @@ int RunRenderCommand(const QStringList& args);
 
 inline constexpr const char* RenderArguments =
     "--source PIC --library DIR --out FILE [--index FILE] [--settings INI] [--set Section.Key=Value ...] "
-    "[--seed N]";
+    "[--seed N] [--print-width PIXELS] [--cells-csv FILE]";
 
 } // namespace velmora

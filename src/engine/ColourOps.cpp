@@ -94,22 +94,39 @@ void ApplyCorrections(QImage& picture, const Corrections& c) {
     }
 }
 
-void AutoCorrect(QImage& picture, double valueFactor, double saturationFactor) {
+namespace {
+int SaturationOf(int mx, int mn) {
+    return mx == 0 ? 0 : DivRoundEven(255LL * (mx - mn), mx);
+}
+} // namespace
+
+void AutoCorrectLevels::count(const QImage& picture) {
+    const QImage img = As24(picture);
+    const int W = img.width();
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* p = img.constScanLine(y);
+        for (int x = 0; x < W; ++x, p += 3) {
+            const int mx = std::max({p[0], p[1], p[2]}), mn = std::min({p[0], p[1], p[2]});
+            ++value[mx];
+            ++saturation[SaturationOf(mx, mn)];
+        }
+    }
+}
+
+void AutoCorrectLevels::add(const AutoCorrectLevels& other, qint64 times) {
+    for (int v = 0; v < 256; ++v) {
+        value[v] += times * other.value[v];
+        saturation[v] += times * other.saturation[v];
+    }
+}
+
+void AutoCorrectWith(QImage& picture, const AutoCorrectLevels& levels, double valueFactor,
+                     double saturationFactor) {
     if (picture.isNull()) return;
     picture = As24(picture);
     const int W = picture.width(), H = picture.height();
-    std::array<qint64, 256> valueHist{}, saturationHist{};
-    auto saturationOf = [](int mx, int mn) { return mx == 0 ? 0 : DivRoundEven(255LL * (mx - mn), mx); };
-    for (int y = 0; y < H; ++y) {
-        const uchar* p = picture.constScanLine(y);
-        for (int x = 0; x < W; ++x, p += 3) {
-            const int mx = std::max({p[0], p[1], p[2]}), mn = std::min({p[0], p[1], p[2]});
-            ++valueHist[mx];
-            ++saturationHist[saturationOf(mx, mn)];
-        }
-    }
-    const auto valueMap = PartialEqualisation(valueHist, valueFactor);
-    const auto saturationMap = PartialEqualisation(saturationHist, saturationFactor);
+    const auto valueMap = PartialEqualisation(levels.value, valueFactor);
+    const auto saturationMap = PartialEqualisation(levels.saturation, saturationFactor);
     // Rows are reached through bits() taken here: scanLine() inside the workers could detach.
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
@@ -124,13 +141,20 @@ void AutoCorrect(QImage& picture, double valueFactor, double saturationFactor) {
                     continue;
                 }
                 // Same hue: every channel keeps its relative place between the new min and max.
-                const double s = saturationMap[saturationOf(mx, mn)] / 255.0;
+                const double s = saturationMap[SaturationOf(mx, mn)] / 255.0;
                 const double low = v * (1.0 - s);
                 for (int k = 0; k < 3; ++k)
                     p[k] = ToByte(low + (v - low) * double(p[k] - mn) / double(mx - mn));
             }
         }
     });
+}
+
+void AutoCorrect(QImage& picture, double valueFactor, double saturationFactor) {
+    if (picture.isNull()) return;
+    AutoCorrectLevels levels;
+    levels.count(picture);
+    AutoCorrectWith(picture, levels, valueFactor, saturationFactor);
 }
 
 } // namespace velmora

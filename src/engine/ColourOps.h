@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmora {
@@ -100,5 +101,16 @@ inline constexpr double AutoSaturationFactor = 0.1;
 // factor says how far the levels move towards their equalised place (0 = not at all).
 void AutoCorrect(QImage& picture, double valueFactor = AutoValueFactor,
                  double saturationFactor = AutoSaturationFactor);
+
+// The levels AutoCorrect equalises, gathered separately so that a picture made in parts is
+// corrected as one: count every part first, then correct each part with the sum.
+struct AutoCorrectLevels {
+    std::array<qint64, 256> value{};
+    std::array<qint64, 256> saturation{};
+    void count(const QImage& picture);
+    void add(const AutoCorrectLevels& other, qint64 times = 1);
+};
+void AutoCorrectWith(QImage& picture, const AutoCorrectLevels& levels, double valueFactor = AutoValueFactor,
+                     double saturationFactor = AutoSaturationFactor);
 
 } // namespace velmora

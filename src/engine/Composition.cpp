@@ -88,16 +88,22 @@ constexpr int DecodeBatch = 32;
 
 } // namespace
 
+QImage BlurSourcePicture(const QImage& sourcePicture, bool forceGray, const EngineHooks& hooks, int threads) {
+    if (sourcePicture.isNull()) throw std::runtime_error("No source picture to prepare the mosaic from");
+    // Alpha plays no part in the mix, so only the three colours are blurred.
+    QImage blurred = GaussianBlurRgb(sourcePicture, SourceBlurRadius, hooks, threads);
+    if (forceGray) RunPumped(hooks, [&] { blurred = ToIntensity(blurred); });
+    return blurred;
+}
+
 QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray,
                             const EngineHooks& hooks, int threads) {
     if (sourcePicture.isNull()) throw std::runtime_error("No source picture to prepare the mosaic from");
     if (grid.columns < 1 || grid.rows < 1 || grid.cellWidth < 1 || grid.cellHeight < 1)
         throw std::runtime_error("The mosaic grid has no cells");
-    // Alpha plays no part in the mix, so only the three colours are blurred.
-    QImage blurred = GaussianBlurRgb(sourcePicture, SourceBlurRadius, hooks, threads);
+    const QImage blurred = BlurSourcePicture(sourcePicture, forceGray, hooks, threads);
     QImage out;
     RunPumped(hooks, [&] {
-        if (forceGray) blurred = ToIntensity(blurred);
         out = ResizePicture(blurred, grid.columns * grid.cellWidth, grid.rows * grid.cellHeight, BoxFilter);
     });
     return out;

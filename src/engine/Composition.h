@@ -41,6 +41,10 @@ struct CompositionSettings {
 QImage PrepareBlurredSource(const QImage& sourcePicture, const MosaicGrid& grid, bool forceGray,
                             const EngineHooks& hooks = {}, int threads = 0);
 
+// The same blur (and grey) at the source picture's own size, before the resize to a mosaic.
+QImage BlurSourcePicture(const QImage& sourcePicture, bool forceGray, const EngineHooks& hooks = {},
+                         int threads = 0);
+
 // The transparency mask at the mosaic's size (draft filter), 24-bit.
 QImage FitMaskToMosaic(const QImage& mask, int width, int height);
 

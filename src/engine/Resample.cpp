@@ -105,16 +105,16 @@ uchar ToByte(double v) {
     return uchar(std::clamp(std::nearbyint(v), 0.0, 255.0));
 }
 
-QImage ResizeDraft(const QImage& src, int width, int height) {
-    QImage out(width, height, QImage::Format_RGB888);
+QImage ResizeDraft(const QImage& src, int width, int height, int firstRow, int rowCount) {
+    QImage out(width, rowCount, QImage::Format_RGB888);
     const int sw = src.width(), sh = src.height();
     std::vector<int> columns(width);
     for (int x = 0; x < width; ++x)
         columns[x] = int(std::min<qint64>(sw - 1, (2LL * x + 1) * sw / (2LL * width)));
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < firstRow + rowCount; ++y) {
         const int sy = int(std::min<qint64>(sh - 1, (2LL * y + 1) * sh / (2LL * height)));
         const uchar* in = src.constScanLine(sy);
-        uchar* o = out.scanLine(y);
+        uchar* o = out.scanLine(y - firstRow);
         for (int x = 0; x < width; ++x) {
             const uchar* p = in + 3 * columns[x];
             o[3 * x] = p[0];
@@ -125,7 +125,7 @@ QImage ResizeDraft(const QImage& src, int width, int height) {
     return out;
 }
 
-QImage ResizeFiltered(const QImage& src, int width, int height, int filter) {
+QImage ResizeFiltered(const QImage& src, int width, int height, int filter, int firstRow, int rowCount) {
     const int sw = src.width(), sh = src.height();
     const auto across = AxisWeights(sw, width, filter);
     const auto down = AxisWeights(sh, height, filter);
@@ -153,15 +153,15 @@ QImage ResizeFiltered(const QImage& src, int width, int height, int filter) {
     for (const Contributors& c : down)
         taps = std::max(taps, c.weights.size());
 
-    QImage out(width, height, QImage::Format_RGB888);
+    QImage out(width, rowCount, QImage::Format_RGB888);
     uchar* bits = out.bits();
     const qsizetype bytesPerLine = out.bytesPerLine();
     const std::size_t stride = std::size_t(width) * 3;
-    ParallelRanges(height, 64, [&](int y0, int y1) {
+    ParallelRanges(rowCount, 64, [&](int y0, int y1) {
         RowWindow window(int(taps), stride);
         std::vector<double> acc(stride);
         for (int y = y0; y < y1; ++y) {
-            const Contributors& c = down[y];
+            const Contributors& c = down[firstRow + y];
             const int n = int(c.weights.size());
             window.cover(c.first, c.first + n - 1, horizontal);
             std::fill(acc.begin(), acc.end(), 0.0);
@@ -182,20 +182,26 @@ QImage ResizeFiltered(const QImage& src, int width, int height, int filter) {
 } // namespace
 
 QImage ResizePicture(const QImage& picture, int width, int height, int filter) {
+    return ResizeRows(picture, width, height, filter, 0, height);
+}
+
+QImage ResizeRows(const QImage& picture, int width, int height, int filter, int firstRow, int rowCount) {
     if (filter < DraftFilter || filter > LanczosFilter)
         throw std::invalid_argument("ResizePicture: filter must be 1..4");
     if (picture.isNull() || width < 1 || height < 1) return QImage();
+    if (firstRow < 0 || rowCount < 1 || firstRow + rowCount > height)
+        throw std::invalid_argument("ResizeRows: the rows lie outside the picture");
     const QImage src =
         picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
-    if (filter == DraftFilter) return ResizeDraft(src, width, height);
-    return ResizeFiltered(src, width, height, filter);
+    if (filter == DraftFilter) return ResizeDraft(src, width, height, firstRow, rowCount);
+    return ResizeFiltered(src, width, height, filter, firstRow, rowCount);
 }
 
 QImage ResizeBicubic(const QImage& picture, int width, int height) {
     if (picture.isNull() || width < 1 || height < 1) return QImage();
     const QImage src =
         picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
-    return ResizeFiltered(src, width, height, CubicFilter);
+    return ResizeFiltered(src, width, height, CubicFilter, 0, height);
 }
 
 QImage StretchNearest(const QImage& picture, int width, int height) {
@@ -203,7 +209,7 @@ QImage StretchNearest(const QImage& picture, int width, int height) {
     if (picture.width() == width && picture.height() == height) return picture;
     const int sw = picture.width(), sh = picture.height();
     const int bpp = picture.depth() / 8;
-    if (bpp < 1) return ResizeDraft(picture.convertToFormat(QImage::Format_RGB888), width, height);
+    if (bpp < 1) return ResizeDraft(picture.convertToFormat(QImage::Format_RGB888), width, height, 0, height);
     QImage out(width, height, picture.format());
     out.setColorTable(picture.colorTable());
     std::vector<int> columns(width);

@@ -15,6 +15,10 @@ QImage ResizePicture(const QImage& picture, int width, int height, int filter);
 // The same with a cubic convolution kernel (a = -0.5), widened on reduction like the others.
 QImage ResizeBicubic(const QImage& picture, int width, int height);
 
+// Rows firstRow .. firstRow + rowCount - 1 of the same resize, bit for bit, without the rest: a
+// picture too large to hold is made band by band. Throws std::invalid_argument for rows outside.
+QImage ResizeRows(const QImage& picture, int width, int height, int filter, int firstRow, int rowCount);
+
 // Nearest-pixel stretch that keeps the picture's own format (used where a picture is only
 // stretched by a pixel or so, and for masks).
 QImage StretchNearest(const QImage& picture, int width, int height);

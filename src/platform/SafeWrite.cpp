@@ -81,38 +81,70 @@ QString WriteErrorReason(int errorNumber) {
 }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
-    if (path.isEmpty()) return fail(error, path, QStringLiteral("no file name"));
-    const QString target = finalTarget(path);
-    if (QFileInfo(target).isDir()) return fail(error, path, QStringLiteral("a folder has that name"));
+    SafeFileStream stream(path);
+    if (!stream.open(error)) return false;
+    stream.write(bytes.constData(), bytes.size()); // a failed write is reported by commit()
+    return stream.commit(error);
+}
 
-    QString temp;
-    const int fd = openTemporary(target, &temp);
-    if (fd < 0) return fail(error, path, WriteErrorReason(errno));
-    const QByteArray nativeTemp = QFile::encodeName(temp);
-    auto abandon = [&](int why) {
-        ::close(fd);
-        ::unlink(nativeTemp.constData());
-        return fail(error, path, WriteErrorReason(why));
-    };
-
+bool SafeFileStream::open(QString* error) {
+    if (path_.isEmpty()) return velmora::fail(error, path_, QStringLiteral("no file name"));
+    target_ = finalTarget(path_);
+    if (QFileInfo(target_).isDir())
+        return velmora::fail(error, path_, QStringLiteral("a folder has that name"));
+    fd_ = openTemporary(target_, &temp_);
+    if (fd_ < 0) return velmora::fail(error, path_, WriteErrorReason(errno));
     // The new file keeps the old one's permissions, as an in-place edit would.
     struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
-    if (!WriteAllBytes(fd, bytes.constData(), bytes.size())) return abandon(errno);
-    // A full disk may only show when the data reaches it; file systems that cannot sync say so.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int why = errno;
-        ::unlink(nativeTemp.constData());
-        return fail(error, path, WriteErrorReason(why));
-    }
-    if (::rename(nativeTemp.constData(), QFile::encodeName(target).constData()) != 0) {
-        const int why = errno;
-        ::unlink(nativeTemp.constData());
-        return fail(error, path, WriteErrorReason(why));
-    }
+    if (::stat(QFile::encodeName(target_).constData(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
     return true;
+}
+
+bool SafeFileStream::fail(int errorNumber) {
+    if (!failed_) error_ = failure(path_, WriteErrorReason(errorNumber));
+    failed_ = true;
+    return false;
+}
+
+bool SafeFileStream::write(const char* data, qint64 size) {
+    if (failed_) return false;
+    if (fd_ < 0) return fail(EBADF);
+    return WriteAllBytes(fd_, data, size) || fail(errno);
+}
+
+bool SafeFileStream::commit(QString* error) {
+    auto done = [&](bool ok) {
+        if (!ok && error) *error = error_;
+        return ok;
+    };
+    if (fd_ < 0 && !failed_) fail(EBADF);
+    if (failed_) {
+        abandon();
+        return done(false);
+    }
+    const QByteArray nativeTemp = QFile::encodeName(temp_);
+    // A full disk may only show when the data reaches it; file systems that cannot sync say so.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        fail(errno);
+        abandon();
+        return done(false);
+    }
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 || ::rename(nativeTemp.constData(), QFile::encodeName(target_).constData()) != 0) {
+        fail(errno);
+        ::unlink(nativeTemp.constData());
+        return done(false);
+    }
+    temp_.clear();
+    return done(true);
+}
+
+void SafeFileStream::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
 }
 
 bool WritePictureSafely(const QString& path, const QImage& picture, const char* format, int quality,

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 class QImage;
 
@@ -16,6 +17,31 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
 // Encodes first, so a picture the encoder refuses never touches the old file.
 bool WritePictureSafely(const QString& path, const QImage& picture, const char* format, int quality = -1,
                         QString* error = nullptr);
+
+// The same rules for a file too large to build in memory: bytes go out as they are made. Nothing
+// appears under the final name before commit() succeeds; destroying the stream uncommitted
+// removes the temporary file.
+class SafeFileStream {
+public:
+    explicit SafeFileStream(QString path) : path_(std::move(path)) {}
+    ~SafeFileStream() { abandon(); }
+    SafeFileStream(const SafeFileStream&) = delete;
+    SafeFileStream& operator=(const SafeFileStream&) = delete;
+
+    bool open(QString* error = nullptr);
+    // After the first failure every further write fails too; error() says why.
+    bool write(const char* data, qint64 size);
+    bool commit(QString* error = nullptr);
+    void abandon();
+    bool failed() const { return failed_; }
+    QString error() const { return error_; }
+
+private:
+    bool fail(int errorNumber);
+    QString path_, target_, temp_, error_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 // Whether the file could be replaced now: not a folder, and its folder takes a new file.
 bool CanReplaceFile(const QString& path, QString* error = nullptr);

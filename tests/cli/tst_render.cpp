@@ -1,7 +1,12 @@
 #include "cli/RenderCommand.h"
+#include "engine/PrintPlan.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +17,7 @@ class TestRender : public QObject {
 private slots:
     void initTestCase();
     void rendersWithDefaults();
+    void rendersPrintWithCellList();
     void refusesBadInput_data();
     void refusesBadInput();
 
@@ -54,6 +60,28 @@ void TestRender::rendersWithDefaults() {
     QCOMPARE(QImage(png).size(), QSize(960, 720));
 }
 
+// The print holds the screen's cells, larger; the list names each cell's library picture.
+void TestRender::rendersPrintWithCellList() {
+    const QString out = dir_.filePath("print.png"), csv = dir_.filePath("cells.csv");
+    QCOMPARE(RunRenderCommand({"--source", source_, "--library", library_, "--out", out, "--seed", "3",
+                               "--print-width", "4000", "--cells-csv", csv}),
+             0);
+    QCOMPARE(QImageReader(out).size(), QSize(40 * 100, 22 * 133)); // 100 x round(100 x 64 / 48)
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    std::vector<PrintCell> cells;
+    QString error;
+    QVERIFY2(ParseCellsCsv(f.readAll(), &cells, &error), qPrintable(error));
+    QCOMPARE(cells.size(), std::size_t(40 * 22));
+    QSet<QPoint> seen;
+    for (const PrintCell& c : cells) {
+        QCOMPARE(c.rect, QRect(c.column * 100, c.row * 133, 100, 133));
+        QVERIFY(QFileInfo(c.fileName).dir() == QDir(library_));
+        seen.insert({c.column, c.row});
+    }
+    QCOMPARE(seen.size(), 40 * 22);
+}
+
 void TestRender::refusesBadInput_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -64,6 +92,15 @@ void TestRender::refusesBadInput_data() {
                                               "--out",    out, "--set",     "Amount"}
                                << 2;
     QTest::newRow("gif output") << QStringList{"--source", "x", "--library", ".", "--out", "m.gif"} << 2;
+    QTest::newRow("print width not a number")
+        << QStringList{"--source", "x", "--library", ".", "--out", out, "--print-width", "wide"} << 2;
+    QTest::newRow("print too large") << QStringList{"--source", source_, "--library",     ".",
+                                                    "--out",    out,     "--print-width", "40000"}
+                                     << 1;
+    QTest::newRow("cell list in no folder")
+        << QStringList{"--source", source_, "--library",   ".",
+                       "--out",    out,     "--cells-csv", "/nonexistent/c.csv"}
+        << 1;
     QTest::newRow("missing source") << QStringList{"--source", "/nonexistent.png", "--library", ".", "--out",
                                                    out}
                                     << 1;
