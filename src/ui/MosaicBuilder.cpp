@@ -138,7 +138,7 @@ bool MosaicBuilder::initiate() {
     } else {
         viewer->setPicture(last_.mosaic);
     }
-    shown_ = ShownMosaic{pictures.sourcePicture, data.grid, settings};
+    shown_ = ShownMosaic{pictures.sourcePicture, data.grid, settings, pictures.transparencyMask};
     ShapeBarChange();
     return true;
 }

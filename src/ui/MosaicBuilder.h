@@ -20,6 +20,7 @@ struct ShownMosaic {
     QImage source;
     MosaicGrid grid;
     MosaicSettings settings;
+    QImage mask; // the transparency mask the mosaic was cut with, at the source's size
 };
 
 class MosaicBuilder : public QObject {

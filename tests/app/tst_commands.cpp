@@ -110,7 +110,7 @@ private slots:
         };
         save->SaveInitialMosaicFile();
 
-        QCOMPARE(offered.size(), 3);
+        QCOMPARE(offered.size(), 4);
         QVERIFY2(told_.isEmpty(), told_.isEmpty() ? "" : qPrintable(told_.first().text));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
         QImageReader reader(out.filePath(written));
