@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "ui/commands/VersionText.h"
+#include "platform/VersionText.h"
 
 #include <QCommandLineParser>
 

@@ -39,84 +39,72 @@ QTextStream& out() {
     return s;
 }
 
-int fail(int code, const QString& why) {
-    QTextStream(stderr) << "velmora-cli cinema: " << why << Qt::endl;
-    return code;
+void declare(CommandArguments& cl) {
+    cl.add({QStringLiteral("source"), QStringLiteral("The source picture the mosaic shows."),
+            QStringLiteral("PIC")},
+           true);
+    cl.add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
+            QStringLiteral("DIR")},
+           true);
+    cl.add({QStringLiteral("item"),
+            QStringLiteral("The movement-list item, or a range of them (one folder each), within 0..%1.")
+                .arg(CinemaItemCount - 1),
+            QStringLiteral("D[-E]")},
+           true);
+    cl.add({QStringLiteral("out"), QStringLiteral("The folder for the frames and the contact sheet."),
+            QStringLiteral("DIR")},
+           true);
+    cl.add({QStringLiteral("frames"),
+            QStringLiteral("How many evenly spaced frames to write, 2 to 1000 (default: 12)."),
+            QStringLiteral("N")});
+    cl.add({QStringLiteral("masks"), QStringLiteral("The folder of mask pictures for items 0 and 1."),
+            QStringLiteral("DIR")});
+    cl.add({QStringLiteral("set"), QStringLiteral("One setting over the defaults; may be repeated."),
+            QStringLiteral("Section.Key=Value")});
+    cl.add({QStringLiteral("seed"), QStringLiteral("Seed of the random choices, for repeatable frames."),
+            QStringLiteral("N")});
 }
 
-bool parse(const QStringList& args, Options* o, QString* error) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString* into) {
-            if (i + 1 >= args.size()) {
-                *error = a + QStringLiteral(" needs a value");
-                return false;
-            }
-            *into = args[++i];
-            return true;
-        };
-        auto number = [&](int* into, int low, int high) {
-            QString text;
-            if (!value(&text)) return false;
-            bool ok = false;
-            *into = text.toInt(&ok);
-            if (!ok || *into < low || *into > high) {
-                *error = QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
-                             .arg(a)
-                             .arg(low)
-                             .arg(high)
-                             .arg(text);
-                return false;
-            }
-            return true;
-        };
-        if (a == QLatin1String("--source")) {
-            if (!value(&o->source)) return false;
-        } else if (a == QLatin1String("--library")) {
-            if (!value(&o->library)) return false;
-        } else if (a == QLatin1String("--out")) {
-            if (!value(&o->out)) return false;
-        } else if (a == QLatin1String("--masks")) {
-            if (!value(&o->masks)) return false;
-        } else if (a == QLatin1String("--set")) {
-            QString s;
-            if (!value(&s)) return false;
-            o->sets << s;
-        } else if (a == QLatin1String("--item")) {
-            QString text;
-            if (!value(&text)) return false;
-            const QStringList parts = text.split(QLatin1Char('-'));
-            bool ok = false;
-            o->item = parts.value(0).toInt(&ok);
-            ok = ok && parts.size() <= 2;
-            o->lastItem = o->item;
-            if (ok && parts.size() == 2) o->lastItem = parts[1].toInt(&ok);
-            if (!ok || o->item < 0 || o->lastItem < o->item || o->lastItem >= CinemaItemCount) {
-                *error = QStringLiteral("--item needs D or D-E within 0..%1, not \"%2\"")
-                             .arg(CinemaItemCount - 1)
-                             .arg(text);
-                return false;
-            }
-        } else if (a == QLatin1String("--frames")) {
-            if (!number(&o->frames, 2, 1000)) return false;
-        } else if (a == QLatin1String("--seed")) {
-            int seed = 0;
-            if (!number(&seed, 0, INT32_MAX)) return false;
-            o->seed = uint32_t(seed);
-            o->seeded = true;
-        } else {
-            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
-            return false;
-        }
+bool number(const CommandArguments& cl, const QString& name, int* into, int low, int high, QString* error) {
+    if (!cl.isSet(name)) return true;
+    const QString text = cl.value(name);
+    bool ok = false;
+    *into = text.toInt(&ok);
+    if (ok && *into >= low && *into <= high) return true;
+    *error = QStringLiteral("--%1 needs a whole number from %2 to %3, not \"%4\".")
+                 .arg(name)
+                 .arg(low)
+                 .arg(high)
+                 .arg(text);
+    return false;
+}
+
+bool read(const CommandArguments& cl, Options* o, QString* error) {
+    o->source = cl.value(QStringLiteral("source"));
+    o->library = cl.value(QStringLiteral("library"));
+    o->out = cl.value(QStringLiteral("out"));
+    o->masks = cl.value(QStringLiteral("masks"));
+    o->sets = cl.values(QStringLiteral("set"));
+    const QString text = cl.value(QStringLiteral("item"));
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool ok = false;
+    o->item = parts.value(0).toInt(&ok);
+    ok = ok && parts.size() <= 2;
+    o->lastItem = o->item;
+    if (ok && parts.size() == 2) o->lastItem = parts[1].toInt(&ok);
+    if (!ok || o->item < 0 || o->lastItem < o->item || o->lastItem >= CinemaItemCount) {
+        *error = QStringLiteral("--item needs D or D-E within 0..%1, not \"%2\".")
+                     .arg(CinemaItemCount - 1)
+                     .arg(text);
+        return false;
     }
-    for (const auto& [name, v] :
-         {std::pair{"--source", o->source}, {"--library", o->library}, {"--out", o->out}})
-        if (v.isEmpty()) {
-            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
-            return false;
-        }
-    if (o->item < 0) *error = QStringLiteral("--item is required");
-    return o->item >= 0;
+    int seed = 0;
+    if (!number(cl, QStringLiteral("frames"), &o->frames, 2, 1000, error) ||
+        !number(cl, QStringLiteral("seed"), &seed, 0, INT32_MAX, error))
+        return false;
+    o->seed = uint32_t(seed);
+    o->seeded = cl.isSet(QStringLiteral("seed"));
+    return true;
 }
 
 QString itemName(int d) {
@@ -162,7 +150,10 @@ bool buildMosaic(const Options& o, const AppSettings& settings, RandomGenerator&
                    grid.cellAspect,
                    &cache,
                    0};
+    Progress progress;
+    progress.stage(QStringLiteral("Analysing library"));
     EngineHooks hooks;
+    hooks.progress = [&](int v, int max) { progress.show(v, max); };
     if (!ScanInitialFolder(o.library, *library, {}) || !AnalyseLibrary(job, *library, hooks)) {
         *error = QStringLiteral("no *.jpg picture in %1").arg(o.library);
         return false;
@@ -170,6 +161,7 @@ bool buildMosaic(const Options& o, const AppSettings& settings, RandomGenerator&
     const MosaicSettings ms = MosaicSettingsOf(settings, source.hasAlpha);
     auto cells = std::make_unique<CellTables>();
     auto work = std::make_unique<ComputationTables>();
+    progress.stage(QStringLiteral("Building mosaic"));
     made->picture = ComputeInitialMosaic(ms, *library, source.picture, source.mask,
                                          {made->grid, *cells, *work, made->placements}, rng, hooks, &cache)
                         .mosaic;
@@ -249,12 +241,19 @@ bool writeItem(const Options& o, int item, const QString& folder, const AppSetti
 } // namespace
 
 int RunCinemaCommand(const QStringList& args) {
+    CommandArguments cl(
+        QStringLiteral("cinema"),
+        QStringLiteral("Writes evenly spaced frames of one cinema animation of a mosaic and a "
+                       "contact sheet, for a person to look at."));
+    declare(cl);
+    if (const int code = cl.parse(args); code >= 0) return code;
+    const auto fail = [&cl](int code, const QString& why) { return cl.fail(code, why); };
     Options o;
     QString error;
-    if (!parse(args, &o, &error)) return fail(2, error);
+    if (!read(cl, &o, &error)) return cl.usage(error);
     IniFile ini;
     for (const QString& s : o.sets)
-        if (!ApplySetting(s, ini, &error)) return fail(2, error);
+        if (!ApplySetting(s, ini, &error)) return cl.usage(error);
     const AppSettings settings = ReadAppSettings(ini, AppSettings{});
     if (!QFileInfo(o.library).isDir()) return fail(2, QStringLiteral("no library folder %1").arg(o.library));
 

@@ -5,8 +5,89 @@
 #include "engine/Initiate.h"
 
 #include <QPainter>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace velmora {
+
+CommandArguments::CommandArguments(const QString& command, const QString& description) : command_(command) {
+    parser_.setApplicationDescription(description);
+    // "-source" reads as "--source", not as the letters s, o, u, ...
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser_.addOption(
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")});
+}
+
+void CommandArguments::add(const QCommandLineOption& option, bool required) {
+    parser_.addOption(option);
+    if (required) required_ << option.names().constLast();
+}
+
+void CommandArguments::addPositional(const QString& name, const QString& description) {
+    parser_.addPositionalArgument(name, description);
+    positionalNames_ << name;
+}
+
+QString CommandArguments::helpText() const {
+    // Qt's first line names the program by its path; the command's own usage reads better.
+    QString text = parser_.helpText();
+    QString usage = QStringLiteral("Usage: velmora-cli %1 [options]").arg(command_);
+    for (const QString& name : positionalNames_)
+        usage += QLatin1Char(' ') + name;
+    return text.replace(0, text.indexOf(QLatin1Char('\n')), usage);
+}
+
+int CommandArguments::parse(const QStringList& args) {
+    // Qt's parser skips the program name.
+    if (!parser_.parse(QStringList{QStringLiteral("velmora-cli")} + args)) return usage(parser_.errorText());
+    if (parser_.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << helpText();
+        return ExitDone;
+    }
+    if (positionalNames_.isEmpty() && !parser_.positionalArguments().isEmpty())
+        return usage(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser_.positionalArguments().constFirst()));
+    for (const QString& name : required_)
+        if (!parser_.isSet(name)) return usage(QStringLiteral("--%1 is required.").arg(name));
+    return -1;
+}
+
+int CommandArguments::fail(int code, const QString& why) const {
+    QTextStream(stderr) << "velmora-cli " << command_ << ": " << why << Qt::endl;
+    return code;
+}
+
+int CommandArguments::usage(const QString& why) const {
+    return fail(ExitUsage, QStringLiteral("%1 See velmora-cli %2 --help.").arg(why, command_));
+}
+
+Progress::Progress() : tty_(isatty(fileno(stderr)) != 0) {}
+
+void Progress::stage(const QString& name) {
+    finish();
+    name_ = name;
+}
+
+void Progress::show(int value, int maximum) {
+    if (!tty_ || maximum <= 0) return;
+    const int percent = int(std::clamp<qint64>(qint64(100) * value / maximum, 0, 100));
+    if (percent == shownPercent_) return; // a redraw per percent, not per picture
+    shownPercent_ = percent;
+    const int width = 30, filled = width * percent / 100;
+    std::fprintf(stderr, "\r%-24s [%s%s] %3d%%", qPrintable(name_), QByteArray(filled, '#').constData(),
+                 QByteArray(width - filled, ' ').constData(), percent);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void Progress::finish() {
+    if (drawn_) std::fprintf(stderr, "\r%80s\r", "");
+    std::fflush(stderr);
+    drawn_ = false;
+    shownPercent_ = -1;
+}
 
 bool ApplySetting(const QString& set, IniFile& ini, QString* error) {
     const int eq = int(set.indexOf(QLatin1Char('=')));

@@ -1,5 +1,6 @@
 #include "cli/GreyCommand.h"
 
+#include "cli/CommandKit.h"
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
@@ -25,49 +26,27 @@ namespace velmora {
 
 namespace {
 
-QTextStream& err() {
-    static QTextStream s(stderr);
-    return s;
-}
-
 QTextStream& out() {
     static QTextStream s(stdout);
     return s;
 }
 
-int fail(int code, const QString& why) {
-    err() << "velmora-cli grey: " << why << Qt::endl;
-    return code;
-}
-
 struct Options {
-    QString source, library, settings, out = QStringLiteral(".");
+    QString source, library, settings, out;
 };
 
-bool parse(const QStringList& args, Options* o, QString* error) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString* into = a == QLatin1String("--source")     ? &o->source
-                        : a == QLatin1String("--library")  ? &o->library
-                        : a == QLatin1String("--settings") ? &o->settings
-                        : a == QLatin1String("--out")      ? &o->out
-                                                           : nullptr;
-        if (!into) {
-            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            *error = a + QStringLiteral(" needs a value");
-            return false;
-        }
-        *into = args[++i];
-    }
-    for (const auto& [name, v] : {std::pair{"--source", o->source}, {"--library", o->library}})
-        if (v.isEmpty()) {
-            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
-            return false;
-        }
-    return true;
+void declare(CommandArguments& cl) {
+    cl.add(
+        {QStringLiteral("source"), QStringLiteral("The source picture to analyse."), QStringLiteral("PIC")},
+        true);
+    cl.add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
+            QStringLiteral("DIR")},
+           true);
+    cl.add({QStringLiteral("settings"), QStringLiteral("A settings file to take the mosaic keys from."),
+            QStringLiteral("INI")});
+    cl.add({QStringLiteral("out"),
+            QStringLiteral("The folder for the diagnostic bitmaps and histogram.png (default: here)."),
+            QStringLiteral("DIR"), QStringLiteral(".")});
 }
 
 // What the Colours tab shows: the two histograms over the grey ramp, the preview beside them.
@@ -88,9 +67,15 @@ QImage ReviewPicture(const GreyAnalysis& a, float cellAspect) {
 } // namespace
 
 int RunGreyCommand(const QStringList& args) {
-    Options o;
+    CommandArguments cl(QStringLiteral("grey"),
+                        QStringLiteral("Checks before an event that the library covers the greys the source "
+                                       "needs: prints the grey quality and writes the diagnostic bitmaps."));
+    declare(cl);
+    if (const int code = cl.parse(args); code >= 0) return code;
+    const auto fail = [&cl](int code, const QString& why) { return cl.fail(code, why); };
+    const Options o{cl.value(QStringLiteral("source")), cl.value(QStringLiteral("library")),
+                    cl.value(QStringLiteral("settings")), cl.value(QStringLiteral("out"))};
     QString error;
-    if (!parse(args, &o, &error)) return fail(2, error);
     IniFile ini;
     if (!o.settings.isEmpty()) {
         if (!QFileInfo(o.settings).isFile())
@@ -117,8 +102,13 @@ int RunGreyCommand(const QStringList& args) {
                              grid.cellAspect,
                              nullptr,
                              0};
-        if (!AnalyseLibrary(job, *library, {}))
+        Progress progress;
+        progress.stage(QStringLiteral("Analysing library"));
+        EngineHooks hooks;
+        hooks.progress = [&](int v, int max) { progress.show(v, max); };
+        if (!AnalyseLibrary(job, *library, hooks))
             return fail(1, QStringLiteral("no *.jpg picture in %1").arg(o.library));
+        progress.finish();
         const std::vector<int> brightness = ReadableBrightness(*library);
 
         RandomGenerator random;
@@ -138,9 +128,8 @@ int RunGreyCommand(const QStringList& args) {
         const QString review = QDir(o.out).filePath(QStringLiteral("histogram.png"));
         if (!WritePictureSafely(review, ReviewPicture(a, grid.cellAspect), "PNG", -1, &error))
             failures << error;
-        for (const QString& f : failures)
-            err() << "velmora-cli grey: " << f << Qt::endl;
-        if (!failures.isEmpty()) return 1;
+        // The job failed: one line, naming every file that could not be written.
+        if (!failures.isEmpty()) return fail(1, failures.join(QStringLiteral("; ")));
         out() << "wrote " << GreyBitmapNames().join(QStringLiteral(", ")) << " and histogram.png to "
               << QDir(o.out).absolutePath() << Qt::endl;
         return 0;

@@ -9,6 +9,4 @@ namespace velmora {
 // Returns the process exit code: 0 done, 1 the analysis or a file failed, 2 bad arguments.
 int RunGreyCommand(const QStringList& args);
 
-inline constexpr const char* GreyArguments = "--source PIC --library DIR [--settings INI] [--out DIR]";
-
 } // namespace velmora

@@ -20,10 +20,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <cstdio>
 #include <exception>
 #include <memory>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -37,115 +35,81 @@ struct Options {
     uint32_t seed = 0;
 };
 
-QTextStream& err() {
-    static QTextStream s(stderr);
-    return s;
-}
-
 QTextStream& out() {
     static QTextStream s(stdout);
     return s;
 }
 
-// One line, then the exit code.
-int fail(int code, const QString& why) {
-    err() << "velmora-cli render: " << why << Qt::endl;
-    return code;
+void declare(CommandArguments& cl) {
+    cl.add({QStringLiteral("source"), QStringLiteral("The source picture the mosaic shows."),
+            QStringLiteral("PIC")},
+           true);
+    cl.add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
+            QStringLiteral("DIR")},
+           true);
+    cl.add({QStringLiteral("out"), QStringLiteral("The mosaic picture to write (.jpg or .png)."),
+            QStringLiteral("FILE")},
+           true);
+    cl.add({QStringLiteral("index"),
+            QStringLiteral("The library index: read when it exists, else written, so a second run skips "
+                           "the analysis."),
+            QStringLiteral("FILE")});
+    cl.add({QStringLiteral("settings"), QStringLiteral("A settings file to take the mosaic keys from."),
+            QStringLiteral("INI")});
+    cl.add({QStringLiteral("set"), QStringLiteral("One setting over the settings file; may be repeated."),
+            QStringLiteral("Section.Key=Value")});
+    cl.add({QStringLiteral("seed"), QStringLiteral("Seed of the random choices, for a repeatable mosaic."),
+            QStringLiteral("N")});
+    cl.add({QStringLiteral("print-width"),
+            QStringLiteral("Compose a print this many pixels wide from the library pictures themselves."),
+            QStringLiteral("PIXELS")});
+    cl.add({QStringLiteral("cells-csv"),
+            QStringLiteral("List each cell's column, row, rectangle and picture file in this CSV file."),
+            QStringLiteral("FILE")});
 }
 
-bool parse(const QStringList& args, Options* o, QString* error) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString* into) {
-            if (i + 1 >= args.size()) {
-                *error = a + QStringLiteral(" needs a value");
-                return false;
-            }
-            *into = args[++i];
-            return true;
-        };
-        QString seed;
-        if (a == QLatin1String("--source")) {
-            if (!value(&o->source)) return false;
-        } else if (a == QLatin1String("--library")) {
-            if (!value(&o->library)) return false;
-        } else if (a == QLatin1String("--out")) {
-            if (!value(&o->out)) return false;
-        } else if (a == QLatin1String("--index")) {
-            if (!value(&o->index)) return false;
-        } else if (a == QLatin1String("--settings")) {
-            if (!value(&o->settings)) return false;
-        } else if (a == QLatin1String("--cells-csv")) {
-            if (!value(&o->cellsCsv)) return false;
-        } else if (a == QLatin1String("--print-width")) {
-            QString width;
-            if (!value(&width)) return false;
-            bool ok = false;
-            o->printWidth = width.toInt(&ok);
-            if (!ok || o->printWidth < 1) {
-                *error = QStringLiteral("--print-width needs a number of pixels, not \"%1\"").arg(width);
-                return false;
-            }
-        } else if (a == QLatin1String("--set")) {
-            QString s;
-            if (!value(&s)) return false;
-            o->sets << s;
-        } else if (a == QLatin1String("--seed")) {
-            if (!value(&seed)) return false;
-            bool ok = false;
-            o->seed = seed.toUInt(&ok);
-            if (!ok) {
-                *error = QStringLiteral("--seed needs a whole number, not \"%1\"").arg(seed);
-                return false;
-            }
-            o->seeded = true;
-        } else {
-            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
+bool read(const CommandArguments& cl, Options* o, QString* error) {
+    o->source = cl.value(QStringLiteral("source"));
+    o->library = cl.value(QStringLiteral("library"));
+    o->out = cl.value(QStringLiteral("out"));
+    o->index = cl.value(QStringLiteral("index"));
+    o->settings = cl.value(QStringLiteral("settings"));
+    o->cellsCsv = cl.value(QStringLiteral("cells-csv"));
+    o->sets = cl.values(QStringLiteral("set"));
+    if (cl.isSet(QStringLiteral("print-width"))) {
+        const QString width = cl.value(QStringLiteral("print-width"));
+        bool ok = false;
+        o->printWidth = width.toInt(&ok);
+        if (!ok || o->printWidth < 1) {
+            *error = QStringLiteral("--print-width needs a number of pixels, not \"%1\".").arg(width);
             return false;
         }
     }
-    for (const auto& [name, v] :
-         {std::pair{"--source", o->source}, {"--library", o->library}, {"--out", o->out}})
-        if (v.isEmpty()) {
-            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
+    if (cl.isSet(QStringLiteral("seed"))) {
+        const QString seed = cl.value(QStringLiteral("seed"));
+        bool ok = false;
+        o->seed = seed.toUInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("--seed needs a whole number, not \"%1\".").arg(seed);
             return false;
         }
+        o->seeded = true;
+    }
     return true;
 }
-
-class Progress {
-public:
-    Progress() : tty_(isatty(fileno(stderr)) != 0) {}
-    void stage(const QString& name) {
-        finish();
-        name_ = name;
-    }
-    void show(int value, int maximum) {
-        if (!tty_ || maximum <= 0) return;
-        const int width = 30, filled = int(qint64(width) * value / maximum);
-        std::fprintf(stderr, "\r%-24s [%s%s] %3d%%", qPrintable(name_), QByteArray(filled, '#').constData(),
-                     QByteArray(width - filled, ' ').constData(), int(qint64(100) * value / maximum));
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-    void finish() {
-        if (drawn_) std::fprintf(stderr, "\r%80s\r", "");
-        drawn_ = false;
-    }
-    ~Progress() { finish(); }
-
-private:
-    bool tty_;
-    bool drawn_ = false;
-    QString name_;
-};
 
 } // namespace
 
 int RunRenderCommand(const QStringList& args) {
+    CommandArguments cl(QStringLiteral("render"),
+                        QStringLiteral("Makes a mosaic picture from a source picture and a library folder, "
+                                       "with the settings file's keys, without a window."));
+    declare(cl);
+    if (const int code = cl.parse(args); code >= 0) return code;
     Options o;
     QString error;
-    if (!parse(args, &o, &error)) return fail(2, error);
+    if (!read(cl, &o, &error)) return cl.usage(error);
+    const auto fail = [&cl](int code, const QString& why) { return cl.fail(code, why); };
 
     IniFile ini;
     if (!o.settings.isEmpty()) {
@@ -154,7 +118,7 @@ int RunRenderCommand(const QStringList& args) {
         ini = IniFile::load(o.settings);
     }
     for (const QString& s : o.sets)
-        if (!ApplySetting(s, ini, &error)) return fail(2, error);
+        if (!ApplySetting(s, ini, &error)) return cl.usage(error);
     const AppSettings settings = ReadAppSettings(ini, AppSettings{});
     const auto& m = settings.mosaic;
 

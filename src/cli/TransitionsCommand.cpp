@@ -14,68 +14,56 @@ namespace velmora {
 
 namespace {
 
-QTextStream& err() {
-    static QTextStream s(stderr);
-    return s;
-}
-
-int fail(int code, const QString& why) {
-    err() << "velmora-cli transitions: " << why << Qt::endl;
-    return code;
-}
-
 struct Options {
     QString from, to, out;
     QSize size{480, 270};
     int first = 1, last = TransitionEffectCount;
 };
 
-bool parse(const QStringList& args, Options* o, QString* error) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (i + 1 >= args.size()) {
-            *error = a + QStringLiteral(" needs a value");
-            return false;
-        }
-        const QString v = args[++i];
-        if (a == QLatin1String("--from")) {
-            o->from = v;
-        } else if (a == QLatin1String("--to")) {
-            o->to = v;
-        } else if (a == QLatin1String("--out")) {
-            o->out = v;
-        } else if (a == QLatin1String("--size")) {
-            const auto m = QRegularExpression(QStringLiteral("^(\\d{2,4})x(\\d{2,4})$")).match(v);
-            if (!m.hasMatch()) {
-                *error = QStringLiteral("--size needs WxH, 16 to 4096 each, not \"%1\"").arg(v);
-                return false;
-            }
-            o->size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
-            if (o->size.width() < 16 || o->size.height() < 16 || o->size.width() > 4096 ||
-                o->size.height() > 4096) {
-                *error = QStringLiteral("--size needs WxH, 16 to 4096 each, not \"%1\"").arg(v);
-                return false;
-            }
-        } else if (a == QLatin1String("--effects")) {
-            const auto m = QRegularExpression(QStringLiteral("^(\\d{1,3})(?:-(\\d{1,3}))?$")).match(v);
-            o->first = m.captured(1).toInt();
-            o->last = m.captured(2).isEmpty() ? o->first : m.captured(2).toInt();
-            if (!m.hasMatch() || o->first < 1 || o->last > TransitionEffectCount || o->first > o->last) {
-                *error = QStringLiteral("--effects needs N or N-M within 1..%1, not \"%2\"")
-                             .arg(TransitionEffectCount)
-                             .arg(v);
-                return false;
-            }
-        } else {
-            *error = QStringLiteral("unknown argument \"%1\"").arg(a);
+void declare(CommandArguments& cl) {
+    cl.add({QStringLiteral("from"), QStringLiteral("The picture the transitions start from."),
+            QStringLiteral("PIC")},
+           true);
+    cl.add(
+        {QStringLiteral("to"), QStringLiteral("The picture the transitions end on."), QStringLiteral("PIC")},
+        true);
+    cl.add({QStringLiteral("out"), QStringLiteral("The folder for the pictures and the contact sheet."),
+            QStringLiteral("DIR")},
+           true);
+    cl.add({QStringLiteral("size"), QStringLiteral("Size of one frame, 16 to 4096 each (default: 480x270)."),
+            QStringLiteral("WxH")});
+    cl.add({QStringLiteral("effects"),
+            QStringLiteral("One effect or a range of them, within 1..%1 (default: all).")
+                .arg(TransitionEffectCount),
+            QStringLiteral("N[-M]")});
+}
+
+bool read(const CommandArguments& cl, Options* o, QString* error) {
+    o->from = cl.value(QStringLiteral("from"));
+    o->to = cl.value(QStringLiteral("to"));
+    o->out = cl.value(QStringLiteral("out"));
+    if (cl.isSet(QStringLiteral("size"))) {
+        const QString v = cl.value(QStringLiteral("size"));
+        const auto m = QRegularExpression(QStringLiteral("^(\\d{2,4})x(\\d{2,4})$")).match(v);
+        o->size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        if (!m.hasMatch() || o->size.width() < 16 || o->size.height() < 16 || o->size.width() > 4096 ||
+            o->size.height() > 4096) {
+            *error = QStringLiteral("--size needs WxH, 16 to 4096 each, not \"%1\".").arg(v);
             return false;
         }
     }
-    for (const auto& [name, v] : {std::pair{"--from", o->from}, {"--to", o->to}, {"--out", o->out}})
-        if (v.isEmpty()) {
-            *error = QStringLiteral("%1 is required").arg(QLatin1String(name));
+    if (cl.isSet(QStringLiteral("effects"))) {
+        const QString v = cl.value(QStringLiteral("effects"));
+        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,3})(?:-(\\d{1,3}))?$")).match(v);
+        o->first = m.captured(1).toInt();
+        o->last = m.captured(2).isEmpty() ? o->first : m.captured(2).toInt();
+        if (!m.hasMatch() || o->first < 1 || o->last > TransitionEffectCount || o->first > o->last) {
+            *error = QStringLiteral("--effects needs N or N-M within 1..%1, not \"%2\".")
+                         .arg(TransitionEffectCount)
+                         .arg(v);
             return false;
         }
+    }
     return true;
 }
 
@@ -96,9 +84,16 @@ QImage readFilled(const QString& path, QSize size, QString* error) {
 } // namespace
 
 int RunTransitionsCommand(const QStringList& args) {
+    CommandArguments cl(
+        QStringLiteral("transitions"),
+        QStringLiteral("Writes, for every commercial transition effect, a picture of its frames "
+                       "at a quarter, half and three quarters, and a contact sheet of all."));
+    declare(cl);
+    if (const int code = cl.parse(args); code >= 0) return code;
+    const auto fail = [&cl](int code, const QString& why) { return cl.fail(code, why); };
     Options o;
     QString error;
-    if (!parse(args, &o, &error)) return fail(2, error);
+    if (!read(cl, &o, &error)) return cl.usage(error);
     const QImage from = readFilled(o.from, o.size, &error);
     if (from.isNull()) return fail(1, error);
     const QImage to = readFilled(o.to, o.size, &error);

@@ -8,7 +8,4 @@ namespace velmora {
 // Returns the process exit code: 0 done, 1 a picture could not be read or written, 2 bad arguments.
 int RunTransitionsCommand(const QStringList& args);
 
-inline constexpr const char* TransitionsArguments =
-    "--from PIC --to PIC --out DIR [--size WxH] [--effects N[-M]]";
-
 } // namespace velmora

@@ -1,16 +1,19 @@
 // velmora-cli: headless commands. Each sub-command is one row of the table below.
 
 #include "cli/CinemaCommand.h"
+#include "cli/CommandKit.h"
 #include "cli/DemoData.h"
 #include "cli/GreyCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/TransitionsCommand.h"
+#include "platform/VersionText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
-#include <cstdio>
+
+using namespace velmora;
 
 namespace {
 
@@ -24,44 +27,46 @@ QTextStream& err() {
     return s;
 }
 
-constexpr int BadUsage = 2;
-
 int runDemo(const QStringList& args) {
-    if (args.size() != 1) {
-        err() << "velmora-cli demo: expected one folder, got " << args.size() << " arguments\n";
-        return BadUsage;
-    }
-    const QString dir = QDir::cleanPath(QDir(args.first()).absolutePath());
-    const bool complete = QFileInfo::exists(velmora::DemoSettingsFile(dir));
+    CommandArguments cl(QStringLiteral("demo"),
+                        QStringLiteral("Writes the demo library, sources, commercials and settings into DIR; "
+                                       "an interrupted run is completed by the next."));
+    cl.addPositional(QStringLiteral("DIR"), QStringLiteral("The demo's data folder (created if needed)."));
+    if (const int code = cl.parse(args); code >= 0) return code;
+    if (cl.positional().size() != 1)
+        return cl.usage(QStringLiteral("expected one folder, got %1 arguments.").arg(cl.positional().size()));
+    const QString dir = QDir::cleanPath(QDir(cl.positional().first()).absolutePath());
+    const bool complete = QFileInfo::exists(DemoSettingsFile(dir));
     QString error, note;
-    if (!velmora::MakeDemoData(dir, {}, &error, &note)) {
-        err() << "velmora-cli demo: " << error << "\n";
-        return 1;
-    }
+    if (!MakeDemoData(dir, {}, &error, &note)) return cl.fail(ExitFailed, error);
     if (!note.isEmpty()) err() << "velmora-cli demo: " << note << "\n";
     out() << (complete ? "Demo data already complete in " : "Demo data written to ") << dir << "\n";
-    return 0;
+    return ExitDone;
 }
 
 struct Command {
     const char* name;
-    const char* arguments;
+    const char* summary;
     int (*run)(const QStringList& args);
 };
 
 const Command Commands[] = {
-    {"demo", "DIR", runDemo},
-    {"render", velmora::RenderArguments, velmora::RunRenderCommand},
-    {"transitions", velmora::TransitionsArguments, velmora::RunTransitionsCommand},
-    {"cinema", velmora::CinemaArguments, velmora::RunCinemaCommand},
-    {"grey", velmora::GreyArguments, velmora::RunGreyCommand},
+    {"demo", "write the demo data: library, sources, commercials, settings", runDemo},
+    {"render", "make a mosaic picture, or a print of it, without a window", RunRenderCommand},
+    {"transitions", "review pictures of every commercial transition effect", RunTransitionsCommand},
+    {"cinema", "review frames of a cinema animation", RunCinemaCommand},
+    {"grey", "check that a library covers the greys a source needs", RunGreyCommand},
 };
 
-void printUsage(QTextStream& s) {
-    s << "usage:";
+QString helpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: velmora-cli [options] COMMAND [command options]"));
+    text += QStringLiteral("\nCommands:\n");
     for (const Command& c : Commands)
-        s << " velmora-cli " << c.name << ' ' << c.arguments << (&c == std::end(Commands) - 1 ? "" : " |");
-    s << "\n";
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), -12).arg(QLatin1String(c.summary));
+    text += QStringLiteral("\n\"velmora-cli COMMAND --help\" lists the command's options.\n");
+    return text;
 }
 
 } // namespace
@@ -70,15 +75,35 @@ int main(int argc, char** argv) {
     // Headless: no display is needed, but fonts for the commercial cards are.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        printUsage(args.isEmpty() ? err() : out());
-        return args.isEmpty() ? BadUsage : 0;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velmora's headless commands: demo data, mosaics, review pictures, grey analysis."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // The command's own options follow its name; they are the command's to parse.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOptions({help, version});
+    const auto usage = [](const QString& why) {
+        err() << "velmora-cli: " << why << " See velmora-cli --help." << Qt::endl;
+        return ExitUsage;
+    };
+    if (!parser.parse(app.arguments())) return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        out() << helpText(parser);
+        return ExitDone;
     }
+    if (parser.isSet(version)) {
+        out() << "Velmora " << VersionText() << Qt::endl;
+        return ExitDone;
+    }
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) return usage(QStringLiteral("no command given."));
     const QString name = args.takeFirst();
     for (const Command& c : Commands)
         if (name == QLatin1String(c.name)) return c.run(args);
-    err() << "velmora-cli: unknown command \"" << name << "\"\n";
-    printUsage(err());
-    return BadUsage;
+    return usage(QStringLiteral("unknown command \"%1\".").arg(name));
 }

@@ -9,7 +9,7 @@
 #include "ui/commands/MosaicSettingsWindow.h"
 #include "ui/commands/SaveMosaic.h"
 #include "ui/commands/SkinCommand.h"
-#include "ui/commands/VersionText.h"
+#include "platform/VersionText.h"
 #include "ui/commands/WindowCommands.h"
 
 #include <QFile>

@@ -298,7 +298,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing") << QStringList{} << 2 << "usage: velmora-cli demo DIR";
+        QTest::newRow("nothing") << QStringList{} << 2 << "velmora-cli: no command given";
         QTest::newRow("unknown") << QStringList{"paint"} << 2 << "unknown command \"paint\"";
         QTest::newRow("demo without folder") << QStringList{"demo"} << 2 << "expected one folder";
         QTest::newRow("demo with two folders") << QStringList{"demo", "a", "b"} << 2 << "expected one folder";

@@ -1,7 +1,7 @@
 #include "ui/commands/AboutWindow.h"
 
 #include "ui/TForm1.h"
-#include "ui/commands/VersionText.h"
+#include "platform/VersionText.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ui/commands/VersionText.h"
+#include "platform/VersionText.h"
 
 #include <QStringList>
 
