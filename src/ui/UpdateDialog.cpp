@@ -1,7 +1,7 @@
 #include "ui/UpdateDialog.h"
 
 #include "platform/OpenDownload.h"
-#include "ui/commands/VersionText.h"
+#include "platform/VersionText.h"
 
 #include <QApplication>
 #include <QDir>

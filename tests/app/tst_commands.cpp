@@ -1,4 +1,5 @@
 #include "config/IniFile.h"
+#include "platform/VersionText.h"
 #include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
 #include "ui/Skins.h"
@@ -9,7 +10,6 @@
 #include "ui/commands/MosaicSettingsWindow.h"
 #include "ui/commands/SaveMosaic.h"
 #include "ui/commands/SkinCommand.h"
-#include "platform/VersionText.h"
 #include "ui/commands/WindowCommands.h"
 
 #include <QFile>

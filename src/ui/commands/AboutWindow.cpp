@@ -1,7 +1,7 @@
 #include "ui/commands/AboutWindow.h"
 
-#include "ui/TForm1.h"
 #include "platform/VersionText.h"
+#include "ui/TForm1.h"
 
 #include <QAction>
 #include <QFontMetrics>

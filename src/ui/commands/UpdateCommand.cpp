@@ -3,10 +3,10 @@
 #include "config/IniFile.h"
 #include "platform/UpdateClient.h"
 #include "platform/UpdateSignature.h"
+#include "platform/VersionText.h"
 #include "ui/TForm1.h"
 #include "ui/UpdateDialog.h"
 #include "ui/commands/HelpCommand.h"
-#include "ui/commands/VersionText.h"
 
 #include <QAction>
 
