@@ -4,6 +4,7 @@
 // paints (p50, p99, max) and the time each paint took.
 // Usage: bench_commercial_frames [effect=1] [seconds=8]
 
+#include "Spread.h"
 #include "media/VideoPlayer.h"
 #include "ui/ComViewer.h"
 
@@ -20,27 +21,6 @@
 using namespace velmora;
 
 namespace {
-
-struct Spread {
-    double p50 = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.p50 = v[v.size() / 2];
-    s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    s.max = v.back();
-    s.count = v.size();
-    return s;
-}
-
-void Print(const char* what, const Spread& s) {
-    std::printf("%-32s p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu)\n", what, s.p50, s.p99, s.max,
-                s.count);
-}
 
 // Notes when each paint began and how long it took.
 class TimedViewer : public ComViewer {

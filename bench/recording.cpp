@@ -9,6 +9,7 @@
 // Usage: bench_recording [seconds=60] [encoder=mjpeg, "" for uncompressed] [quality=-1]
 
 #include "BenchData.h"
+#include "Spread.h"
 #include "media/AviWriter.h"
 
 #include <QElapsedTimer>
@@ -30,32 +31,11 @@ namespace {
 constexpr int Width = 1920, Height = 1408, Rate = 24;
 constexpr double BudgetMs = 1000.0 / Rate;
 
-struct Spread {
-    double p50 = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.p50 = v[v.size() / 2];
-    s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    s.max = v.back();
-    s.count = v.size();
-    return s;
-}
-
 // CPU time of the whole process, all threads: on a loaded machine the wall clock says little.
 double CpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-void Print(const char* what, const Spread& s) {
-    std::printf("%-34s p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu)\n", what, s.p50, s.p99, s.max,
-                s.count);
 }
 
 // The window's frame: a copy of the mosaic with the flying tile drawn on it.

@@ -5,6 +5,7 @@
 // the source's 40 ms and to the p99 of a plain 40 ms QTimer measured in the same run, painting the same way.
 // Usage: bench_video_clock [seconds=10] [video file]
 
+#include "Spread.h"
 #include "media/VideoPlayer.h"
 
 #include <QApplication>
@@ -25,22 +26,6 @@ using namespace velmora;
 namespace {
 
 constexpr double FrameMs = 40;
-
-struct Spread {
-    double p50 = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.p50 = v[v.size() / 2];
-    s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    s.max = v.back();
-    s.count = v.size();
-    return s;
-}
 
 // Paints the frame it holds fitted to itself and notes when each paint happened.
 class FrameView : public QWidget {
@@ -69,11 +54,6 @@ std::vector<double> Intervals(const std::vector<double>& stamps) {
     for (std::size_t i = 1; i < stamps.size(); ++i)
         out.push_back(stamps[i] - stamps[i - 1]);
     return out;
-}
-
-void Print(const char* what, const Spread& s) {
-    std::printf("%-30s p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu)\n", what, s.p50, s.p99, s.max,
-                s.count);
 }
 
 } // namespace
