@@ -40,12 +40,7 @@ QTextStream& out() {
 }
 
 void declare(CommandArguments& cl) {
-    cl.add({QStringLiteral("source"), QStringLiteral("The source picture the mosaic shows."),
-            QStringLiteral("PIC")},
-           true);
-    cl.add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
-            QStringLiteral("DIR")},
-           true);
+    cl.addMosaicInputs();
     cl.add({QStringLiteral("item"),
             QStringLiteral("The movement-list item, or a range of them (one folder each), within 0..%1.")
                 .arg(CinemaItemCount - 1),

@@ -127,4 +127,13 @@ void DrawCaption(QPainter& p, const QRect& box, const QString& text, int pixelSi
     p.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
+void CommandArguments::addMosaicInputs() {
+    add({QStringLiteral("source"), QStringLiteral("The source picture the mosaic shows."),
+         QStringLiteral("PIC")},
+        true);
+    add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
+         QStringLiteral("DIR")},
+        true);
+}
+
 } // namespace velmora

@@ -36,6 +36,9 @@ public:
     int fail(int code, const QString& why) const;
     int usage(const QString& why) const; // the same, pointing at --help, ExitUsage
 
+    // The required --source PIC and --library DIR of the commands that build a mosaic.
+    void addMosaicInputs();
+
 private:
     QString command_;
     QCommandLineParser parser_;

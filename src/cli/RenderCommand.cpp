@@ -41,12 +41,7 @@ QTextStream& out() {
 }
 
 void declare(CommandArguments& cl) {
-    cl.add({QStringLiteral("source"), QStringLiteral("The source picture the mosaic shows."),
-            QStringLiteral("PIC")},
-           true);
-    cl.add({QStringLiteral("library"), QStringLiteral("The folder of *.jpg library pictures."),
-            QStringLiteral("DIR")},
-           true);
+    cl.addMosaicInputs();
     cl.add({QStringLiteral("out"), QStringLiteral("The mosaic picture to write (.jpg or .png)."),
             QStringLiteral("FILE")},
            true);
