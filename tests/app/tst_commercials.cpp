@@ -1,5 +1,5 @@
+#include "ShowFolders.h"
 #include "TestPictures.h"
-#include "config/IniFile.h"
 #include "live/LiveSequence.h"
 #include "media/VideoPlayer.h"
 #include "ui/ComViewer.h"
@@ -52,22 +52,9 @@ struct Stage {
             told << text;
             return true;
         });
-        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
-            QDir().mkpath(folder(f));
-        Patches(480, 360, 0).save(folder("Sources") + "/a.jpg", "JPG", 90);
+        testing::MakeShowFolders(dir, 12, QStringLiteral("a.jpg"));
         Patches(480, 360, 77).mirrored(true, false).save(folder("Sources") + "/b.jpg", "JPG", 90);
-        for (int i = 1; i <= 12; ++i)
-            Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
         fillCommercials(*this);
-        IniFile ini;
-        const QString s = QStringLiteral("Settings");
-        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
-        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
-        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
-        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
-        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
-        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
-        ini.save(folder("Settings") + "/Velmora.ini");
 
         window = std::make_unique<TForm1>(dir.path());
         live = window->findChild<LiveController*>();

@@ -1,4 +1,5 @@
-#include "config/IniFile.h"
+#include "ShowFolders.h"
+#include "TestPictures.h"
 #include "ui/CorrectionsPanel.h"
 #include "ui/FramesPanel.h"
 #include "ui/MosaicBuilder.h"
@@ -16,8 +17,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include "TestPictures.h"
-
 #include <QTest>
 #include <memory>
 
@@ -50,18 +49,11 @@ struct Stage {
             told << text;
             return true;
         });
-        for (const char* f : {"Sources", "Library", "Frames", "Settings"})
-            QDir().mkpath(folder(f));
-        Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
-        for (int i = 1; i <= 8; ++i)
-            Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
+        testing::MakeShowFolders(dir, 8);
+        QDir().mkpath(folder("Frames"));
         PhotoFramePicture(90, 90, 20).save(folder("Frames") + "/a-square.png");
         PhotoFramePicture(120, 90, 20).save(folder("Frames") + "/b-wide.png");
         PhotoFramePicture(90, 90, 20, false).save(folder("Frames") + "/c-opaque.png");
-        IniFile ini;
-        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Source path"), folder("Sources"));
-        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Picture path"), folder("Library"));
-        ini.save(folder("Settings") + "/Velmora.ini");
         window = std::make_unique<TForm1>(dir.path());
         SetControlValue(window.get(), "CellSpin", 24);
         SetControlValue(window.get(), "AmountSpin", 16);

@@ -1,5 +1,5 @@
+#include "ShowFolders.h"
 #include "TestPictures.h"
-#include "config/IniFile.h"
 #include "ui/EventLog.h"
 #include "ui/GreyAnalysisPanel.h"
 #include "ui/OperatorMessages.h"
@@ -35,16 +35,7 @@ struct Stage {
             told << text;
             return true;
         });
-        for (const char* f : {"Sources", "Library", "Settings"})
-            QDir().mkpath(folder(f));
-        testing::Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
-        for (int i = 1; i <= 8; ++i)
-            testing::Patches(160, 120, i)
-                .save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
-        IniFile ini;
-        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Source path"), folder("Sources"));
-        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Picture path"), folder("Library"));
-        ini.save(folder("Settings") + "/Velmora.ini");
+        testing::MakeShowFolders(dir, 8);
         window = std::make_unique<TForm1>(dir.path());
         SetControlValue(window.get(), "CellSpin", 24);
         SetControlValue(window.get(), "AmountSpin", 16);

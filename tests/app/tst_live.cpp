@@ -1,5 +1,5 @@
+#include "ShowFolders.h"
 #include "TestPictures.h"
-#include "config/IniFile.h"
 #include "live/BoothIntake.h"
 #include "ui/EventLog.h"
 #include "ui/LiveController.h"
@@ -46,21 +46,8 @@ struct Stage {
             told << text;
             return true;
         });
-        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
-            QDir().mkpath(folder(f));
-        Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
+        testing::MakeShowFolders(dir);
         if (!second.isNull()) second.save(folder("Sources") + "/second.png", "PNG");
-        for (int i = 1; i <= 12; ++i)
-            Patches(160, 120, i).save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
-        IniFile ini;
-        const QString s = QStringLiteral("Settings");
-        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
-        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
-        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
-        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
-        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
-        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
-        ini.save(folder("Settings") + "/Velmora.ini");
 
         window = std::make_unique<TForm1>(dir.path());
         live = window->findChild<LiveController*>();

@@ -1,5 +1,5 @@
+#include "ShowFolders.h"
 #include "TestPictures.h"
-#include "config/IniFile.h"
 #include "media/AviWriter.h"
 #include "ui/CinemaController.h"
 #include "ui/CodecBox.h"
@@ -58,21 +58,7 @@ struct Stage {
             told.append({kind, text});
             return yes;
         });
-        for (const char* f : {"Sources", "Library", "Booth", "Copy", "Commercials", "Recordings", "Settings"})
-            QDir().mkpath(folder(f));
-        testing::Patches(480, 360, 0).save(folder("Sources") + "/source.jpg", "JPG", 90);
-        for (int i = 1; i <= 12; ++i)
-            testing::Patches(160, 120, i)
-                .save(folder("Library") + QStringLiteral("/tile%1.jpg").arg(i), "JPG", 90);
-        IniFile ini;
-        const QString s = QStringLiteral("Settings");
-        ini.writeString(s, QStringLiteral("Source path"), folder("Sources"));
-        ini.writeString(s, QStringLiteral("Picture path"), folder("Library"));
-        ini.writeString(s, QStringLiteral("Booth picture path"), folder("Booth"));
-        ini.writeString(s, QStringLiteral("Video path"), folder("Commercials"));
-        ini.writeString(s, QStringLiteral("Copy path"), folder("Copy"));
-        ini.writeString(s, QStringLiteral("Recording path"), folder("Recordings"));
-        ini.save(folder("Settings") + "/Velmora.ini");
+        testing::MakeShowFolders(dir);
 
         window = std::make_unique<TForm1>(dir.path());
         recorder = window->findChild<Recorder*>();

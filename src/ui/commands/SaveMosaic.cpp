@@ -29,11 +29,10 @@ SaveMosaicCommand::Choice dialogChoice(QWidget* parent, const QString& title, co
     return {path, selected};
 }
 
-int dialogWidth(QWidget* parent, int suggested, int minimum, int maximum) {
+int dialogWidth(QWidget* parent, const QString& title, const QString& prompt, int suggested, int minimum,
+                int maximum) {
     bool ok = false;
-    const int width = QInputDialog::getInt(parent, QStringLiteral("Save mosaic"),
-                                           QStringLiteral("Width of the print (pixels):"), suggested, minimum,
-                                           maximum, 100, &ok);
+    const int width = QInputDialog::getInt(parent, title, prompt, suggested, minimum, maximum, 100, &ok);
     return ok ? width : 0;
 }
 
@@ -81,15 +80,24 @@ QString SaveMosaicPicture(const QImage& picture, const QString& chosenPath, int 
 }
 
 SaveMosaicCommand::SaveMosaicCommand(TForm1* window)
-    : QObject(window), chooseFile(dialogChoice), choosePrintWidth(dialogWidth), window_(window) {
+    : QObject(window), chooseFile(dialogChoice), window_(window) {
+    choosePrintWidth = [this](QWidget* parent, int suggested, int minimum, int maximum) {
+        return dialogWidth(parent, message("PrintTitle", "Save mosaic"),
+                           message("PrintWidthPrompt", "Width of the print (pixels):"), suggested, minimum,
+                           maximum);
+    };
     setObjectName(QStringLiteral("SaveMosaicCommand"));
     connect(window->menu().saveMosaic, &QAction::triggered, this, &SaveMosaicCommand::SaveInitialMosaicFile);
+}
+
+QString SaveMosaicCommand::message(const char* key, const char* english) const {
+    return window_->texts().message(QLatin1String(key), QLatin1String(english));
 }
 
 void SaveMosaicCommand::SaveInitialMosaicFile() {
     const QImage picture = window_->viewer()->picture();
     if (picture.isNull()) {
-        messages::warning(window_, QStringLiteral("There is no mosaic to save yet."));
+        messages::warning(window_, message("NoMosaicToSave", "There is no mosaic to save yet."));
         return;
     }
     const QStringList filters = MosaicFileFilters();
@@ -107,13 +115,13 @@ void SaveMosaicCommand::SaveInitialMosaicFile() {
 
 void SaveMosaicCommand::startPrint(const QString& chosenPath) {
     if (job_) {
-        messages::warning(window_, QStringLiteral("A print is being made; wait until it is finished."));
+        messages::warning(window_, message("PrintBusy", "A print is being made; wait until it is finished."));
         return;
     }
     const ShownMosaic& shown = window_->builder()->shown();
     const int maximum = MaxPrintWidth(shown.grid);
     if (maximum < 1) {
-        messages::warning(window_, QStringLiteral("There is no mosaic to print yet."));
+        messages::warning(window_, message("NoMosaicToPrint", "There is no mosaic to print yet."));
         return;
     }
     const int minimum = std::min(maximum, shown.grid.columns * shown.grid.cellWidth);
@@ -140,11 +148,12 @@ void SaveMosaicCommand::startPrint(const QString& chosenPath) {
         return;
     }
 
-    auto* progress = new QProgressDialog(
-        QStringLiteral("Composing the print %1 x %2 ...").arg(order.plan.width()).arg(order.plan.height()),
-        QStringLiteral("Cancel"), 0, 1000, window_);
+    auto* progress = new QProgressDialog(message("PrintComposing", "Composing the print %1 x %2 ...")
+                                             .arg(order.plan.width())
+                                             .arg(order.plan.height()),
+                                         message("PrintCancel", "Cancel"), 0, 1000, window_);
     progress->setObjectName(QStringLiteral("PrintProgress"));
-    progress->setWindowTitle(QStringLiteral("Save mosaic"));
+    progress->setWindowTitle(message("PrintTitle", "Save mosaic"));
     progress->setWindowModality(Qt::NonModal); // the show goes on meanwhile
     progress->setMinimumDuration(0);
     progress->setAutoClose(false);
@@ -163,7 +172,8 @@ void SaveMosaicCommand::startPrint(const QString& chosenPath) {
                 job_ = nullptr;
                 printFinished(ok, error, log, picture, cells);
             });
-    window_->EventLogAppend(QStringLiteral("Print started: %1").arg(QDir::toNativeSeparators(picture)));
+    window_->EventLogAppend(
+        message("PrintStarted", "Print started: %1").arg(QDir::toNativeSeparators(picture)));
     job_->start();
 }
 
@@ -172,12 +182,14 @@ void SaveMosaicCommand::printFinished(bool ok, const QString& error, const QStri
     for (const QString& line : log)
         window_->EventLogAppend(line);
     if (ok) {
-        window_->EventLogAppend(QStringLiteral("Print saved: %1").arg(QDir::toNativeSeparators(picture)));
-        messages::information(window_,
-                              QStringLiteral("The print was saved as %1, the list of its cells as %2.")
-                                  .arg(QDir::toNativeSeparators(picture), QDir::toNativeSeparators(cells)));
+        window_->EventLogAppend(
+            message("PrintSaved", "Print saved: %1").arg(QDir::toNativeSeparators(picture)));
+        messages::information(
+            window_, message("PrintSavedAs", "The print was saved as %1, the list of its cells as %2.")
+                         .arg(QDir::toNativeSeparators(picture), QDir::toNativeSeparators(cells)));
     } else if (error.isEmpty()) {
-        window_->EventLogAppend(QStringLiteral("Print stopped: %1").arg(QDir::toNativeSeparators(picture)));
+        window_->EventLogAppend(
+            message("PrintStopped", "Print stopped: %1").arg(QDir::toNativeSeparators(picture)));
     } else {
         window_->EventLogAppend(error);
         messages::error(window_, error);

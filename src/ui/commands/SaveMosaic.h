@@ -54,6 +54,7 @@ public:
     PrintJob* printJob() const { return job_; }
 
 private:
+    QString message(const char* key, const char* english) const;
     void startPrint(const QString& chosenPath);
     void printFinished(bool ok, const QString& error, const QStringList& log, const QString& picture,
                        const QString& cells);
