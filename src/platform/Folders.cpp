@@ -21,6 +21,10 @@ QString FolderSet::languagesFolder() const {
     return QDir::cleanPath(programFolder + QStringLiteral("/../share/velmora/Languages"));
 }
 
+QString FolderSet::dialogFolder() const {
+    return QDir(picturesFolder).exists() ? picturesFolder : QDir::homePath();
+}
+
 FolderSet deriveFolders(const QString& dataDirOverride) {
     FolderSet f;
     f.programFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());

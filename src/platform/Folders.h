@@ -28,6 +28,9 @@ struct FolderSet {
     QString settingsFile() const { return settingsFolder() + QStringLiteral("/Velmora.ini"); }
     QString libraryIndexFile() const { return settingsFolder() + QStringLiteral("/library.dat"); }
     QString languagesFolder() const;
+    // Where the file dialogs start: the Pictures folder, or home while it does not exist (a
+    // missing folder would be offered as the file's name).
+    QString dialogFolder() const;
 };
 
 // Derives every fixed folder. dataDirOverride (the --data-dir flag) wins over $VELMORA_DATA_DIR,

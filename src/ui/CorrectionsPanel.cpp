@@ -101,7 +101,7 @@ bool CorrectionsPanel::LoadCorrectionSample(const QString& path) {
 }
 
 QString CorrectionsPanel::askForPicture() {
-    QFileDialog dialog(window_, QStringLiteral("Open picture"), window_->folders().picturesFolder);
+    QFileDialog dialog(window_, QStringLiteral("Open picture"), window_->folders().dialogFolder());
     dialog.setObjectName(QStringLiteral("OpenPictureDlg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("All (*.bmp *.jpg *.jpeg *.png)"),

@@ -20,6 +20,7 @@
 #include "ui/panels/ColourSwatch.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -617,7 +618,9 @@ Prepared LiveController::rebuildCell() {
 }
 
 void LiveController::saveRoundPicture() {
-    const QString name = RoundPictureName(w_->folders().picturesFolder, QTime::currentTime());
+    const QString folder = w_->folders().picturesFolder;
+    QDir().mkpath(folder); // a fresh account may have no Pictures folder yet
+    const QString name = RoundPictureName(folder, QTime::currentTime());
     QString error;
     if (!WritePictureSafely(name, w_->viewer()->picture(), "JPG", 90, &error)) w_->EventLogAppend(error);
 }

@@ -102,7 +102,7 @@ void SaveMosaicCommand::SaveInitialMosaicFile() {
     }
     const QStringList filters = MosaicFileFilters();
     const Choice choice =
-        chooseFile(window_, QStringLiteral("Save file"), window_->folders().picturesFolder, filters);
+        chooseFile(window_, QStringLiteral("Save file"), window_->folders().dialogFolder(), filters);
     if (choice.path.isEmpty()) return;
     if (filters.indexOf(choice.filter) == PrintFilterIndex) {
         startPrint(choice.path);

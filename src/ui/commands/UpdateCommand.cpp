@@ -40,7 +40,7 @@ void UpdateCommand::ShowWebUpdate() {
 
     dialog_ = new UpdateDialog(window_->texts(), client, window_);
     dialog_->setWindowTitle(window_->texts().text(165));
-    dialog_->startFolder = window_->folders().picturesFolder;
+    dialog_->startFolder = window_->folders().dialogFolder();
     connect(dialog_, &UpdateDialog::updateOpened, window_, &TForm1::ExitApplication, Qt::QueuedConnection);
     dialog_->show();
     dialog_->check(QUrl(UpdateAddress(ini)));
