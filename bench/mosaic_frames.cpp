@@ -1,8 +1,9 @@
 // A new mosaic built from a 24-megapixel source while a 20 ms frame clock ticks, as when the show
 // builds its next mosaic: prints the longest gap between ticks as a ratio to the frame interval,
 // for the whole build (library index already read) and, for comparison, for the source's blur
-// alone when it holds the thread, in three channels and in four as it once did. Also the build's
-// steps in milliseconds and every gap above 60 ms.
+// alone when it holds the thread, in three channels and in four as it once did; and the reading of
+// the source, on the thread and as the running show does it. Also the build's steps in
+// milliseconds and every gap above 60 ms.
 // Usage: bench_mosaic_frames [photos=200] [library folder]
 
 #include "BenchData.h"
@@ -11,6 +12,8 @@
 #include "engine/Initiate.h"
 #include "engine/LibraryIndex.h"
 #include "engine/Resample.h"
+#include "engine/SourcePicture.h"
+#include "ui/EventsFlowing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
         std::printf("%-34s blur %lld ms, matching %lld ms, composition %lld ms\n", "",
                     (long long)built.blurMs, (long long)built.matchingMs, (long long)built.compositionMs);
     }
+    const QString sourceFile = temp.filePath(QStringLiteral("source.jpg"));
+    source.save(sourceFile, "JPG", 90);
+    Print("source read holding the thread:", UnderFrameClock([&] { (void)LoadSourcePicture(sourceFile); }));
+    Print("source read as the show does it:", UnderFrameClock([&] {
+              (void)RunWithEventsFlowing([&] { return LoadSourcePicture(sourceFile); });
+          }));
     Print("blur holding the thread:",
           UnderFrameClock([&] { PrepareBlurredSource(source, grid, false, EngineHooks{}); }));
     Print("four channels, as it once was:", UnderFrameClock([&] {

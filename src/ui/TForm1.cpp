@@ -11,6 +11,7 @@
 #include "ui/CorrectionsPanel.h"
 #include "ui/EventLog.h"
 #include "ui/EventLogFile.h"
+#include "ui/EventsFlowing.h"
 #include "ui/FramesPanel.h"
 #include "ui/GreyAnalysisPanel.h"
 #include "ui/Labels.h"
@@ -50,6 +51,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace velmora {
 
@@ -311,17 +313,40 @@ void TForm1::SetStringGrids() {
 }
 
 void TForm1::LoadPicture() {
-    const QString path = sources_->sourcePath(flags_.currentSourceIndex);
-    EventLogAppend(text(104) + QLatin1Char(' ') + path);
-    if (path.isEmpty()) return; // nothing current (empty list or no '2' in a stored selection)
-    LoadedSource loaded = LoadSourcePicture(path);
+    // A call while the show's read is under way: that read takes the newest choice when it ends.
+    if (readingSource_) return;
+    QString path;
+    LoadedSource loaded;
+    auto* grayBox = child<QCheckBox>(this, "CBForceGray");
+    const bool gray = grayBox && grayBox->isChecked();
+    auto read = [gray](const QString& file) {
+        LoadedSource result = LoadSourcePicture(file);
+        if (result.ok() && gray) result.picture = ToGrayscale(result.picture);
+        return result;
+    };
+    do {
+        path = sources_->sourcePath(flags_.currentSourceIndex);
+        EventLogAppend(text(104) + QLatin1Char(' ') + path);
+        if (path.isEmpty()) return; // nothing current (empty list or no '2' in a stored selection)
+        if (!flags_.dynamicsRunning) {
+            loaded = read(path);
+            break;
+        }
+        // A large source takes a good part of a second to read: the show's frames go on meanwhile,
+        // with the console held as during a build so that nothing builds on the old picture.
+        readingSource_ = true;
+        const bool wasBuilding = std::exchange(building_, true);
+        refreshConsole();
+        loaded = RunWithEventsFlowing([read, path] { return read(path); });
+        building_ = wasBuilding;
+        readingSource_ = false;
+        refreshConsole();
+    } while (path != sources_->sourcePath(flags_.currentSourceIndex));
     if (!loaded.ok()) {
         showError(loaded.error); // the picture shown stays, and so does its path
         return;
     }
     flags_.sourcePicturePath = path;
-    if (auto* gray = child<QCheckBox>(this, "CBForceGray"); gray && gray->isChecked())
-        loaded.picture = ToGrayscale(loaded.picture);
     if (auto* preview = child<PicturePreview>(this, "SourceImg")) preview->setPicture(loaded.picture);
 
     flags_.sourceHasAlpha = loaded.hasAlpha;

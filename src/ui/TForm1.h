@@ -139,6 +139,7 @@ private:
     MosaicBuilder* builder_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     bool building_ = false;
+    bool readingSource_ = false; // the show's source picture is being read off the UI thread
     bool startOffered_ = false;
     bool mosaicBuilt_ = false;
     bool exitSaving_ = false; // the exit's save (and its question) is under way

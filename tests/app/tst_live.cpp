@@ -426,6 +426,35 @@ private slots:
         }
     }
 
+    // During the show the source is read while events flow; a choice made meanwhile is the one
+    // loaded, and nothing builds on the old picture.
+    void sourceReadDuringTheShowKeepsEventsFlowing() {
+        Stage s(Patches(3000, 2000, 5));
+        TForm1* w = s.window.get();
+        int second = -1;
+        for (int i = 0; i < w->sourceLists()->sourceCount(); ++i)
+            if (w->sourceLists()->sourcePath(i).endsWith(QLatin1String("/second.png"))) second = i;
+        QVERIFY(second >= 0);
+        s.start();
+        const QString first = w->flags().sourcePicturePath;
+        bool ran = false, buildRefused = false;
+        QTimer::singleShot(0, w, [&] {
+            ran = true;
+            w->flags().currentSourceIndex = second;
+            w->LoadPicture(); // taken up by the read under way
+            QSignalSpy built(w, &TForm1::mosaicBuilt);
+            w->AnalyzeAndInitiate(nullptr); // as the show's own rebuild asks
+            buildRefused = built.isEmpty();
+        });
+        w->LoadPicture();
+        QVERIFY(ran);
+        QVERIFY(buildRefused);
+        QVERIFY(w->flags().sourcePicturePath.endsWith(QLatin1String("/second.png")));
+        QVERIFY(w->flags().sourcePicturePath != first);
+        QCOMPARE(w->pictures().sourcePicture.size(), QSize(3000, 2000));
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("StartBtn"))->isEnabled());
+    }
+
     void resetStopsEverything() {
         Stage s;
         s.start();
