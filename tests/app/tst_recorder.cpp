@@ -1,3 +1,4 @@
+#include "FakeProgram.h"
 #include "ShowFolders.h"
 #include "TestPictures.h"
 #include "media/AviWriter.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 using namespace velmora;
 
@@ -112,14 +114,6 @@ struct Stage {
         return texts.join(QLatin1Char('|'));
     }
 };
-
-void writeScript(const QString& path, const QByteArray& body) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
-}
 
 } // namespace
 
@@ -308,9 +302,8 @@ void TestRecorder::conversionOutcomeIsTold() {
     QFETCH(bool, ok);
     Stage s;
     QDir().mkpath(s.folder("bin"));
-    if (!ffmpeg.isEmpty()) writeScript(s.folder("bin") + "/ffmpeg", ffmpeg.toUtf8());
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", s.folder("bin").toLocal8Bit());
+    if (!ffmpeg.isEmpty()) testing::WriteScript(s.folder("bin") + "/ffmpeg", ffmpeg.toUtf8());
+    std::optional<testing::PathOverride> path(std::in_place, s.folder("bin"));
     QFile avi(s.recording());
     QVERIFY(avi.open(QIODevice::WriteOnly));
     avi.close();
@@ -318,7 +311,7 @@ void TestRecorder::conversionOutcomeIsTold() {
     QSignalSpy done(s.recorder, &Recorder::conversionFinished);
     s.get<QAbstractButton>("ManualBtn")->click();
     QVERIFY(done.size() == 1 || done.wait(10000));
-    qputenv("PATH", path);
+    path.reset();
     QCOMPARE(done[0][0].toBool(), ok);
     QVERIFY(s.get("ManualBtn")->isEnabled());
     QCOMPARE(s.count(messages::Kind::Information), ok ? 1 : 0);

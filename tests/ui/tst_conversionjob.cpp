@@ -1,3 +1,4 @@
+#include "FakeProgram.h"
 #include "ui/ConversionJob.h"
 
 #include <QDir>
@@ -12,20 +13,8 @@ using namespace velmora;
 
 namespace {
 
-// A stand-in for ffmpeg on the search path.
-void writeScript(const QString& path, const QByteArray& body) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
-}
-
-struct PathOverride {
-    QByteArray saved = qgetenv("PATH");
-    explicit PathOverride(const QString& path) { qputenv("PATH", path.toLocal8Bit()); }
-    ~PathOverride() { qputenv("PATH", saved); }
-};
+using testing::PathOverride;
+using testing::WriteScript;
 
 } // namespace
 
@@ -91,7 +80,7 @@ void TestConversionJob::failuresAreReported() {
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("bin"));
-    if (!ffmpeg.isEmpty()) writeScript(dir.filePath("bin/ffmpeg"), ffmpeg.toUtf8());
+    if (!ffmpeg.isEmpty()) WriteScript(dir.filePath("bin/ffmpeg"), ffmpeg.toUtf8());
     const QString in = dir.filePath("Recording.avi");
     if (withInput) {
         QFile f(in);
@@ -119,7 +108,7 @@ void TestConversionJob::argumentsReachTheProgramAsGiven() {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("bin"));
     const QString seen = dir.filePath("arguments.txt");
-    writeScript(dir.filePath("bin/ffmpeg"),
+    WriteScript(dir.filePath("bin/ffmpeg"),
                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + seen.toUtf8() + "'\n");
     const QString in = dir.filePath("Gala \"night\" $(touch pwned); rm x.avi");
     {
@@ -146,7 +135,7 @@ void TestConversionJob::argumentsReachTheProgramAsGiven() {
 void TestConversionJob::cancelLeavesNoHalfFile() {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("bin"));
-    writeScript(dir.filePath("bin/ffmpeg"),
+    WriteScript(dir.filePath("bin/ffmpeg"),
                 "for a; do out=$a; done\necho partial > \"$out\"\nexec /bin/sleep 30\n");
     const QString in = dir.filePath("Recording.avi");
     const QString out = dir.filePath("Recording.mp4");
