@@ -1,6 +1,9 @@
 #include "ui/commands/PrintJob.h"
 
+#include "engine/Composition.h"
+
 #include <QThread>
+#include <exception>
 
 namespace velmora {
 
@@ -19,6 +22,14 @@ void PrintJob::start() {
     if (thread_) return;
     // A plain thread, not the pool's: the composition spreads its own work over the pool.
     thread_ = QThread::create([this] {
+        // A large source takes a second or more to blur: not on the window's thread.
+        try {
+            if (order_.settings.mix.mixes())
+                order_.sources.blurredSource = BlurSourcePicture(order_.source, order_.settings.forceGray);
+        } catch (const std::exception& e) {
+            emit finished(false, QString::fromLocal8Bit(e.what()), {});
+            return;
+        }
         const auto sink = OpenPictureBandFile(order_.picturePath, 95);
         if (!sink) {
             emit finished(false,

@@ -15,7 +15,8 @@ namespace velmora {
 
 struct PrintOrder {
     PrintPlan plan;
-    PrintSources sources;
+    PrintSources sources; // its blurred source is made on the job's thread from `source`
+    QImage source;        // the source picture, when the settings mix it in
     CompositionSettings settings;
     QString picturePath; // .jpg or .png
     QString cellsPath;   // the list of cells beside it

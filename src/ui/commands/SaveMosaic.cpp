@@ -133,8 +133,7 @@ void SaveMosaicCommand::startPrint(const QString& chosenPath) {
         // The placement as the viewer shows it now, live changes included.
         order.plan = PlanPrint(shown.grid, window_->mosaic().placement, width);
         order.settings = shown.settings.composition;
-        if (order.settings.mix.mixes())
-            order.sources.blurredSource = BlurSourcePicture(shown.source, order.settings.forceGray);
+        if (order.settings.mix.mixes()) order.source = shown.source;
         order.sources.mask = shown.mask;
     } catch (const std::exception& e) {
         messages::error(window_, QString::fromLocal8Bit(e.what()));
