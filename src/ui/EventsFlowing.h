@@ -18,8 +18,16 @@ template <typename Work> auto RunWithEventsFlowing(Work&& work) {
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
-    // An application quit ends the loop early; the work is still waited for.
-    if (!future.isFinished()) loop.exec();
+    // Events already waiting are handled even when the work ends at once, so callers see one
+    // behaviour whatever its speed. An application quit ends the loop early; the work is still
+    // waited for.
+    QMetaObject::invokeMethod(
+        &loop,
+        [&] {
+            if (future.isFinished()) loop.quit();
+        },
+        Qt::QueuedConnection);
+    loop.exec();
     return future.result();
 }
 
