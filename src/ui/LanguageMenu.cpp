@@ -22,7 +22,9 @@ void LanguageMenu::ListLanguages(const QString& folder, const QString& languageN
     menuNumber_ = 1;
     menu_->clear();
     for (int i = 0; i < names_.size(); ++i) {
-        QAction* a = menu_->addAction(LanguageMenuCaption(i + 1, names_.at(i)));
+        // A file's name, shown as it is: "&" would mark a shortcut key.
+        QString caption = LanguageMenuCaption(i + 1, names_.at(i));
+        QAction* a = menu_->addAction(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setCheckable(true);
         a->setChecked(names_.at(i) == languageName);
         if (a->isChecked()) checked_ = a;

@@ -27,6 +27,14 @@ bool toStderr(const QString& text) {
     return false;
 }
 
+// Not the static helpers: they guess the format, and a text names files.
+QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 } // namespace
 
 void setSink(Sink s) {
@@ -39,7 +47,7 @@ void warning(QWidget* parent, const QString& text) {
     else if (sink())
         sink()(Kind::Warning, text);
     else
-        QMessageBox::warning(parent, title, text);
+        show(parent, QMessageBox::Warning, text);
 }
 
 void information(QWidget* parent, const QString& text) {
@@ -48,7 +56,7 @@ void information(QWidget* parent, const QString& text) {
     else if (sink())
         sink()(Kind::Information, text);
     else
-        QMessageBox::information(parent, title, text);
+        show(parent, QMessageBox::Information, text);
 }
 
 void error(QWidget* parent, const QString& text) {
@@ -57,13 +65,13 @@ void error(QWidget* parent, const QString& text) {
     else if (sink())
         sink()(Kind::Error, text);
     else
-        QMessageBox::critical(parent, title, text);
+        show(parent, QMessageBox::Critical, text);
 }
 
 bool confirm(QWidget* parent, const QString& text) {
     if (stopped()) return toStderr(text);
     if (sink()) return sink()(Kind::Confirmation, text);
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool retryOrQuit(QWidget* parent, const QString& text, const QString& retryCaption,
@@ -71,6 +79,7 @@ bool retryOrQuit(QWidget* parent, const QString& text, const QString& retryCapti
     if (stopped()) return toStderr(text);
     if (sink()) return sink()(Kind::RetryOrQuit, text);
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* retry = box.addButton(retryCaption, QMessageBox::AcceptRole);
     QPushButton* quit = box.addButton(quitCaption, QMessageBox::RejectRole);
     box.setDefaultButton(retry);

@@ -2,6 +2,7 @@
 
 #include "config/ProjectFile.h"
 #include "ui/OperatorMessages.h"
+#include "ui/PlainText.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -15,10 +16,13 @@ ProjectController::ProjectController(TForm1* window) : QObject(window), window_(
     setObjectName(QStringLiteral("ProjectController"));
     askName = [window](const QString& caption, const QString& prompt,
                        const QString& initial) -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getText(window, caption, prompt, QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return name;
+        QInputDialog dialog(window);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(initial);
+        MakeLabelsPlain(&dialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     };
     chooseProject = [window](const QString& folder) {
         return QFileDialog::getOpenFileName(window, QStringLiteral("Open file"), folder,

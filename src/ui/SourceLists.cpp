@@ -8,6 +8,7 @@
 #include "media/CommercialKinds.h"
 #include "platform/Folders.h"
 #include "ui/AppState.h"
+#include "ui/PlainText.h"
 #include "ui/ThumbnailLoader.h"
 #include "ui/panels/PicturePreview.h"
 
@@ -121,7 +122,7 @@ void SourceLists::fill(const char* thumbs, const char* plain, const QStringList&
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Checked);
             }
-            item->setToolTip(path);
+            item->setToolTip(PlainToolTip(path));
             l->addItem(item);
         }
     }

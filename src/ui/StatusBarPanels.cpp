@@ -1,6 +1,7 @@
 #include "ui/StatusBarPanels.h"
 
 #include "platform/ProcessMemory.h"
+#include "ui/PlainText.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -14,7 +15,7 @@ namespace velmora {
 namespace {
 
 QLabel* panel(QStatusBar* bar, const char* name, int minWidth, int stretch = 0) {
-    auto* label = new QLabel(bar);
+    auto* label = Plain(new QLabel(bar));
     label->setObjectName(QLatin1String(name));
     label->setMinimumWidth(minWidth);
     label->setFrameShape(QFrame::NoFrame);

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeView>
 
 using namespace velmora;
@@ -207,7 +208,9 @@ private slots:
         w.folders().boothFolder = booth;
         w.findChild<QRadioButton*>(QStringLiteral("RBBooth"))->click();
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), booth);
-        QCOMPARE(w.findChild<QTreeView*>(QStringLiteral("ShellTreeView"))->toolTip(), booth);
+        QTextDocument tip; // a tooltip is read as rich text
+        tip.setHtml(w.findChild<QTreeView*>(QStringLiteral("ShellTreeView"))->toolTip());
+        QCOMPARE(tip.toPlainText(), booth);
 
         w.folders().copyFolder = place.filePath(QStringLiteral("gone"));
         w.findChild<QRadioButton*>(QStringLiteral("RBCopy"))->click();

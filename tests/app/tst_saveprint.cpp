@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -86,6 +87,7 @@ void TestSavePrint::printIsMadeInTheBackground() {
     QVERIFY(save->printJob());
     auto* progress = window_->findChild<QProgressDialog*>("PrintProgress");
     QVERIFY(progress && progress->isVisible());
+    QCOMPARE(progress->findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QTRY_VERIFY_WITH_TIMEOUT(!save->printJob(), 60000);
     QVERIFY2(told_.size() == 1 && told_.first().contains("poster.png"), qPrintable(told_.join('\n')));
 

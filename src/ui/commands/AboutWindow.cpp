@@ -1,6 +1,7 @@
 #include "ui/commands/AboutWindow.h"
 
 #include "platform/VersionText.h"
+#include "ui/PlainText.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ AboutWindow::AboutWindow(const QString& caption, QWidget* parent)
     setFixedSize(LogoWidth, LogoHeight);
     setCursor(Qt::PointingHandCursor);
 
-    auto* logo = new QLabel(this);
+    auto* logo = Plain(new QLabel(this));
     logo->setObjectName(QStringLiteral("Logo"));
     logo->setPixmap(QPixmap::fromImage(AboutLogo()));
     logo->setGeometry(0, 0, LogoWidth, LogoHeight);
@@ -79,7 +80,7 @@ AboutWindow::AboutWindow(const QString& caption, QWidget* parent)
     font.setPointSize(10);
     // Right-aligned at the places given; a wider fallback font grows them to the left, never off the edge.
     auto line = [this, &font](const char* name, const QString& text, int left, int top) {
-        auto* label = new QLabel(text, this);
+        auto* label = Plain(new QLabel(text, this));
         label->setObjectName(QLatin1String(name));
         label->setFont(font);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "ui/OperatorMessages.h"
+#include "ui/PlainText.h"
 #include "ui/TForm1.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ QString LocationsCommand::selectedPath() const {
 
 void LocationsCommand::showSelectedPath() {
     const QString path = selectedPath();
-    if (tree_) tree_->setToolTip(path);
+    if (tree_) tree_->setToolTip(PlainToolTip(path));
     if (edit_) edit_->setText(path);
 }
 

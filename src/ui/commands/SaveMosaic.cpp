@@ -6,6 +6,7 @@
 #include "ui/MosaViewer.h"
 #include "ui/MosaicBuilder.h"
 #include "ui/OperatorMessages.h"
+#include "ui/PlainText.h"
 #include "ui/TForm1.h"
 #include "ui/commands/PrintJob.h"
 
@@ -31,9 +32,15 @@ SaveMosaicCommand::Choice dialogChoice(QWidget* parent, const QString& title, co
 
 int dialogWidth(QWidget* parent, const QString& title, const QString& prompt, int suggested, int minimum,
                 int maximum) {
-    bool ok = false;
-    const int width = QInputDialog::getInt(parent, title, prompt, suggested, minimum, maximum, 100, &ok);
-    return ok ? width : 0;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(minimum, maximum);
+    dialog.setIntValue(suggested);
+    dialog.setIntStep(100);
+    MakeLabelsPlain(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.intValue() : 0;
 }
 
 } // namespace
@@ -152,6 +159,7 @@ void SaveMosaicCommand::startPrint(const QString& chosenPath) {
                                              .arg(order.plan.height()),
                                          message("PrintCancel", "Cancel"), 0, 1000, window_);
     progress->setObjectName(QStringLiteral("PrintProgress"));
+    MakeLabelsPlain(progress);
     progress->setWindowTitle(message("PrintTitle", "Save mosaic"));
     progress->setWindowModality(Qt::NonModal); // the show goes on meanwhile
     progress->setMinimumDuration(0);

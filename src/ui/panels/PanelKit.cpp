@@ -1,5 +1,7 @@
 #include "ui/panels/PanelKit.h"
 
+#include "ui/PlainText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -49,7 +51,7 @@ QDoubleSpinBox* realSpin(QWidget* parent, const char* name, double min, double m
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    return named(new QLabel(text, parent), name);
+    return named(Plain(new QLabel(text, parent)), name);
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, bool checked) {
