@@ -18,7 +18,8 @@ public:
 
     explicit EventLog(QObject* parent = nullptr);
 
-    // Appends " hh:mm:ss" and " " + text.
+    // Appends " hh:mm:ss" and " " + text. Here every line comes in: control characters, line and
+    // paragraph separators and direction overrides are written as escapes (\n, \x1b, \u202e).
     void append(const QString& text, const QDateTime& now = QDateTime::currentDateTime());
     // Sets the two header titles; like the grid it stands for, this empties every cell but keeps the rows.
     void setHeaders(const QString& timeTitle, const QString& textTitle);

@@ -50,6 +50,21 @@ private slots:
                                     << " 12:05:09, \r\n";
         QTest::newRow("utf-8") << "Bühne"
                                << " 12:05:09, Bühne\r\n";
+        // A name from outside stays on its one line and reads as it stands.
+        QTest::newRow("forged second line")
+            << "Booth picture: a\n 21:00:00, Commercial shown: FAKE.jpg"
+            << " 12:05:09, Booth picture: a\\n 21:00:00, Commercial shown: FAKE.jpg\r\n";
+        QTest::newRow("line ends and tab") << "a\r\nb\tc"
+                                           << " 12:05:09, a\\r\\nb\\tc\r\n";
+        QTest::newRow("terminal escape, nul, delete")
+            << QString::fromUtf16(u"\x1b[2Ja\0b\x7f", 8) << " 12:05:09, \\x1b[2Ja\\x00b\\x7f\r\n";
+        QTest::newRow("next line") << QStringLiteral("a\u0085b") << " 12:05:09, a\\x85b\r\n";
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << " 12:05:09, a\\u2028b\\u2029c\r\n";
+        QTest::newRow("direction overrides") << QStringLiteral("\u202egpj.exe\u202a\u2066x\u2069")
+                                             << " 12:05:09, \\u202egpj.exe\\u202a\\u2066x\\u2069\r\n";
+        QTest::newRow("other scripts kept")
+            << QStringLiteral("Фото 写真 \u200d") << QStringLiteral(" 12:05:09, Фото 写真 \u200d\r\n");
     }
     void csvLines() {
         QFETCH(QString, text);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -169,6 +170,39 @@ private slots:
         // "Booth picture arriving" only while it arrives; nothing waits any more.
         QCOMPARE(mode->text(), s.window->texts().text(133));
         QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("WaitPanel"))->text(), QString());
+    }
+
+    // Booth photos' names reach the status panel and the log as they are: markup is not read as rich
+    // text, and a line break cannot add a line of its own to the log on disk.
+    void boothNamesShowAsTheyAre() {
+        Stage s;
+        s.start();
+        const QString markup = QStringLiteral("<img src=fifo>.jpg");
+        const QString forged = QStringLiteral("a\n 21:00:00, Commercial shown: FAKE.jpg");
+        Patches(640, 480, 98).save(s.folder("Booth") + u'/' + markup, "JPG", 90);
+        Patches(640, 480, 99).save(s.folder("Booth") + u'/' + forged, "JPG", 90);
+        const PictureQueue& q = s.live->queue();
+        auto shown = [&q](const QString& name) {
+            return q.findRow(name) && q.row(q.findRow(name)).shown > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(markup) && shown(forged), 20000);
+
+        QString onDisk;
+        const QDir logs(s.folder("Logs"));
+        for (const QString& file : logs.entryList({QStringLiteral("EventLog_*.log")}, QDir::Files)) {
+            QFile f(logs.filePath(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            onDisk += QString::fromUtf8(f.readAll());
+        }
+        const QStringList lines = onDisk.split(u'\n', Qt::SkipEmptyParts);
+        const QStringList fake = lines.filter(QStringLiteral("FAKE.jpg"));
+        QVERIFY(!fake.isEmpty());
+        for (const QString& line : fake)
+            QVERIFY2(line.contains(QStringLiteral("a\\n 21:00:00, Commercial shown: FAKE.jpg")),
+                     qPrintable(line));
+        QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^ 21:00:00,"))).isEmpty());
+        QVERIFY(!lines.filter(markup).isEmpty());
+        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("StatusPanel"))->textFormat(), Qt::PlainText);
     }
 
     // However a mosaic is built, the queue holds the library, and booth photos not yet shown keep
