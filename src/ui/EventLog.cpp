@@ -2,6 +2,7 @@
 
 #include "platform/SafeWrite.h"
 #include "ui/FileDate.h"
+#include "ui/PlainText.h"
 
 #include <QDir>
 #include <QLocale>
@@ -12,35 +13,6 @@ namespace {
 
 QString timeText(const QDateTime& now) {
     return QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss"));
-}
-
-// A name from outside must not break a line or turn the rest of it around: in the grid and on disk
-// one entry is one line, read as it stands.
-bool breaksTheLine(char16_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
-QString escaped(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (!breaksTheLine(c)) {
-            out += ch;
-        } else if (c == u'\n') {
-            out += QLatin1String("\\n");
-        } else if (c == u'\r') {
-            out += QLatin1String("\\r");
-        } else if (c == u'\t') {
-            out += QLatin1String("\\t");
-        } else if (c <= 0xff) {
-            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-        } else {
-            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-        }
-    }
-    return out;
 }
 
 QString shortMonth(const QDate& date) {
@@ -54,7 +26,7 @@ EventLog::EventLog(QObject* parent) : QAbstractTableModel(parent) {}
 void EventLog::append(const QString& text, const QDateTime& now) {
     const int row = int(entries_.size());
     beginInsertRows({}, row, row);
-    entries_.append(Entry{timeText(now), QLatin1Char(' ') + escaped(text)});
+    entries_.append(Entry{timeText(now), QLatin1Char(' ') + OneLine(text)});
     endInsertRows();
     emit appended(row, now);
 }
@@ -85,7 +57,7 @@ void EventLog::writeStartLines(const QString& startText, const QDateTime& now) {
     const QDate d = now.date();
     entries_[last - 1].time =
         QStringLiteral(" %1-%2-%3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(shortMonth(d)).arg(d.year());
-    entries_[last] = Entry{timeText(now), escaped(startText)};
+    entries_[last] = Entry{timeText(now), OneLine(startText)};
     emit dataChanged(index(last - 1, 0), index(last, 1));
 }
 

@@ -46,15 +46,15 @@ StatusBarPanels::StatusBarPanels(QStatusBar* bar) : QObject(bar) {
 }
 
 void StatusBarPanels::setStatus(const QString& text) {
-    status_->setText(text);
+    status_->setText(OneLine(text));
 }
 
 void StatusBarPanels::setMode(const QString& text) {
-    mode_->setText(text);
+    mode_->setText(OneLine(text));
 }
 
 void StatusBarPanels::setWaiting(const QString& text) {
-    wait_->setText(text);
+    wait_->setText(OneLine(text));
 }
 
 void StatusBarPanels::refreshMemory() {

@@ -1,6 +1,7 @@
 #pragma once
 // The status bar's panels, left to right: memory, status, mode, booth photos waiting, progress,
 // camera, speed, date.
+// Each is one line: a photo's name with a line break in it is shown with the break escaped.
 
 #include <QObject>
 

@@ -3,6 +3,7 @@
 #include "ui/OperatorMessages.h"
 #include "ui/ProjectController.h"
 #include "ui/SourceLists.h"
+#include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
 #include "ui/commands/AboutWindow.h"
 #include "ui/commands/WindowCommands.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -131,6 +133,14 @@ private slots:
         QVERIFY2(guessing.isEmpty(), qPrintable(guessing.join(QStringLiteral(", "))));
         QVERIFY(w.findChildren<QLabel*>().size() > 50);
         if (about) about->close();
+    }
+
+    // The status panel names the photo on show; a one-line panel keeps a line break in view.
+    void statusPanelKeepsANameOnOneLine() {
+        QStatusBar bar;
+        StatusBarPanels panels(&bar);
+        panels.setStatus(QStringLiteral(" 2. two\nlines\u202e.jpg"));
+        QCOMPARE(panels.statusPanel()->text(), QStringLiteral(" 2. two\\nlines\\u202e.jpg"));
     }
 
     void outsideTextIsShownAsItIs_data() {
