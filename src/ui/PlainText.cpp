@@ -1,7 +1,6 @@
 #include "ui/PlainText.h"
 
 #include <QLabel>
-#include <QTextDocument>
 #include <QWidget>
 
 namespace velmora {
@@ -27,7 +26,8 @@ void MakeLabelsPlain(QWidget* dialog) {
 
 QString PlainToolTip(const QString& text) {
     if (text.isEmpty()) return text; // no tip at all
-    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+    // Kept as it is, line breaks too; a path is not wrapped at its slashes.
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString OneLine(const QString& text) {
