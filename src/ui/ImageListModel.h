@@ -36,7 +36,7 @@ private:
 };
 
 // The grid as the image list file holds it: every row below the titles, its four cells joined by
-// "," without quoting, each line ended by CR LF.
+// ",", each line ended by CR LF. Only a cell holding a comma, a quote or a line break is quoted.
 QByteArray ImageListCsv(const ImageListModel& model);
 // "ImageList_" + day, short month name and two-digit year + ".csv".
 QString ImageListFileName(const QDate& date);

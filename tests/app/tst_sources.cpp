@@ -496,6 +496,15 @@ private slots:
         QCOMPARE(model->rowCount(), 5);
         QCOMPARE(model->data(model->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("x"));
         QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("4"));
+
+        // A booth name with a comma, a quote and a line break stays in its own cell of its own row.
+        w.pictureQueue().insertBoothPicture(QStringLiteral("a,\"b\"\nc.jpg"));
+        const QString again = panelOf(w)->ExportImageList();
+        QFile csv2(again);
+        QVERIFY(csv2.open(QIODevice::ReadOnly));
+        const QByteArray text = csv2.readAll();
+        QCOMPARE(text.count("\r\n"), model->rowCount());
+        QVERIFY(text.contains(",\"a,\"\"b\"\"\nc.jpg\",0,x\r\n"));
     }
 
     void imageListNamesAndFailures() {
