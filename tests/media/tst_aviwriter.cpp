@@ -230,6 +230,48 @@ private slots:
         QVERIFY(Near(first.pixel(w * 3 / 4, h * 3 / 4), QColor(240, 240, 240), tolerance));
     }
 
+    // Tiny and odd sizes, where the conversion once reached past its buffers and an overrunning
+    // bottom-up row landed on the row above: every pixel reads back as it went in.
+    void tinyFramesReadBackExactly_data() {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        for (QSize size : {QSize(2, 2), QSize(6, 6), QSize(90, 60), QSize(1, 1000), QSize(33, 7)}) {
+            const QByteArray name =
+                QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(name + " uncompressed") << "" << size << QImage::Format_RGB32;
+            QTest::newRow(name + " ffv1, 24-bit rows") << "ffv1" << size << QImage::Format_RGB888;
+        }
+    }
+    void tinyFramesReadBackExactly() {
+        QFETCH(QString, encoder);
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        QImage frame(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                frame.setPixel(x, y,
+                               qRgb((x * 40 + y * 7) & 255, (y * 50 + x * 3) & 255, (x * y * 13 + 90) & 255));
+        frame = frame.convertToFormat(format);
+        AviWriterOptions o;
+        o.path = path(QStringLiteral("tiny-%1.avi").arg(QTest::currentDataTag()).replace(' ', '_'));
+        o.width = size.width();
+        o.height = size.height();
+        o.encoder = encoder;
+        QString error;
+        QVERIFY2(Record(o, {frame, frame, frame}, &error), qPrintable(error));
+        const QImage back = FrameAt(o.path, size);
+        QVERIFY(!back.isNull());
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (back.pixel(x, y) != frame.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(back.pixel(x, y), 8, 16)
+                                         .arg(frame.pixel(x, y), 8, 16)));
+    }
+
     // "Uncompressed" is a plain DIB: BI_RGB, 24 bits, a positive height (rows bottom-up).
     void uncompressedIsBottomUpDib() {
         AviWriterOptions o;
