@@ -12,6 +12,7 @@
 #include "ui/EventLog.h"
 #include "ui/EventLogFile.h"
 #include "ui/EventsFlowing.h"
+#include "ui/FfmpegMessages.h"
 #include "ui/FramesPanel.h"
 #include "ui/GreyAnalysisPanel.h"
 #include "ui/Labels.h"
@@ -115,6 +116,7 @@ void TForm1::FormCreate(const QString& dataDir) {
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
     for (const QString& line : sources_->takeNotices())
         EventLogAppend(line);
+    new FfmpegMessages(this);
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
     statusPanels_->refreshMemory();
