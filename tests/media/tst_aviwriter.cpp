@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -300,8 +301,11 @@ private slots:
     }
 
     // A frame that finds the queue full is dropped, and the file keeps the timing: the frame
-    // after it still shows at its own time.
+    // after it still shows at its own time. The test holds the worker, so the frames dropped are
+    // the same on any machine (ffmpeg's conversion below lengthens the last frame by the gaps
+    // before it, so another pattern would give another length).
     void droppedFramesKeepTheTiming() {
+        QSemaphore entered, gate;
         AviWriterOptions o;
         o.path = path("drops.avi");
         o.width = 640;
@@ -309,18 +313,28 @@ private slots:
         o.rate = 25;
         o.encoder = "mjpeg";
         o.queueFrames = 1;
+        o.beforeWrite = [&](qint64) {
+            entered.release();
+            gate.acquire();
+        };
         AviWriter writer;
         QString error;
         QVERIFY2(writer.open(o, &error), qPrintable(error));
         const QImage frame = Pattern({1280, 960}, 0);
-        for (int n = 0; n < 99; ++n)
-            writer.push(frame);
-        QVERIFY(writer.framesDropped() > 0);
-        QTest::qWait(1500);          // the queue runs empty
+        QVERIFY(writer.push(frame)); // frame 0, which the worker holds
+        entered.acquire();
+        QVERIFY(writer.push(frame)); // frame 1 fills the queue
+        for (int n = 2; n < 99; ++n)
+            QVERIFY(!writer.push(frame));
+        QCOMPARE(writer.framesDropped(), qint64(97));
+        gate.release(); // frame 0 is written; the worker takes frame 1 and the queue is empty
+        entered.acquire();
         QVERIFY(writer.push(frame)); // the 100th, at 4 s
+        gate.release(2);
         QVERIFY2(writer.close(&error), qPrintable(error));
         QCOMPARE(writer.framesOffered(), qint64(100));
-        QCOMPARE(writer.framesWritten() + writer.framesDropped(), qint64(100));
+        QCOMPARE(writer.framesWritten(), qint64(3));
+        QCOMPARE(writer.framesDropped(), qint64(97));
 
         const QJsonObject v = VideoStream(Probe(o.path));
         QCOMPARE(v["nb_read_packets"].toString().toLongLong(), writer.framesWritten());
