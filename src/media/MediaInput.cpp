@@ -188,10 +188,45 @@ FrameConverter::~FrameConverter() {
 
 QImage FrameConverter::convert(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};
-    context_ = sws_getCachedContext(context_, frame->width, frame->height, AVPixelFormat(frame->format),
-                                    frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
+    // swscale warns (into the event log) about the old full-range "J" formats of camera and MJPEG
+    // frames; it wants the plain format and the range as a setting.
+    AVPixelFormat format = AVPixelFormat(frame->format);
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        format = AV_PIX_FMT_YUV420P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ422P:
+        format = AV_PIX_FMT_YUV422P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ444P:
+        format = AV_PIX_FMT_YUV444P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ440P:
+        format = AV_PIX_FMT_YUV440P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ411P:
+        format = AV_PIX_FMT_YUV411P;
+        fullRange = true;
+        break;
+    default:
+        break;
+    }
+    context_ = sws_getCachedContext(context_, frame->width, frame->height, format, frame->width,
+                                    frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context_) return {};
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(context_, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) >= 0 &&
+        srcRange != int(fullRange))
+        sws_setColorspaceDetails(context_, inverse, int(fullRange), table, dstRange, brightness, contrast,
+                                 saturation);
     FramePtr out = PaddedFrame(frame->width, frame->height, AV_PIX_FMT_RGB32);
     if (!out) return {};
     if (sws_scale(context_, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)

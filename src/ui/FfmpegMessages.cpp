@@ -8,7 +8,7 @@ namespace velmora {
 FfmpegMessages::FfmpegMessages(TForm1* window) : QObject(window), w_(window) {
     FfmpegLog& log = FfmpegLog::instance();
     connect(&log, &FfmpegLog::linesWaiting, this, &FfmpegMessages::takeLines, Qt::QueuedConnection);
-    takeLines(); // what FFmpeg said before the window was there
+    takeLines(); // what FFmpeg said while the window was being made
 }
 
 void FfmpegMessages::takeLines() {

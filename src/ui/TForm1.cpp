@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
+#include "media/FfmpegLog.h"
 #include "platform/SafeWrite.h"
 #include "ui/CameraController.h"
 #include "ui/CinemaController.h"
@@ -77,6 +78,7 @@ void TForm1::FormCreate(const QString& dataDir) {
     mosaic_->grid.cellAspect = 0.67f;
 
     eventLog_ = new EventLog(this);
+    FfmpegLog::instance(); // collects from now on; handed to the log once it has its start lines
     buildWindow();
     wireCommands();
     layout_->hideStartupTabs();

@@ -1,6 +1,7 @@
 // Decoded frames become pictures of their own size, whatever the size and pixel format. swscale
 // works in blocks, so the smallest and oddest sizes are the ones that reach past a buffer: the
 // sanitizer build is where this test earns its keep.
+#include "media/FfmpegLog.h"
 #include "media/MediaInput.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -46,6 +48,13 @@ class TestFrameConversion : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        av_log_set_level(AV_LOG_QUIET);
+        FfmpegLog::instance().take();
+    }
+    // Nothing for the event log: no "deprecated pixel format" for the full-range formats.
+    void cleanupTestCase() { QCOMPARE(FfmpegLog::instance().take().lines, QStringList()); }
+
     void everySizeBecomesAWholePicture_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<AVPixelFormat>("format");
@@ -59,6 +68,8 @@ private slots:
                 QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
             QTest::newRow(name + " yuv420p") << size << AV_PIX_FMT_YUV420P << QByteArrayList{y, u, v} << red;
             QTest::newRow(name + " yuv444p") << size << AV_PIX_FMT_YUV444P << QByteArrayList{y, u, v} << red;
+            QTest::newRow(name + " yuvj420p (full range)")
+                << size << AV_PIX_FMT_YUVJ420P << QByteArrayList{"\x4c", "\x55", "\xff"} << red;
             QTest::newRow(name + " nv12") << size << AV_PIX_FMT_NV12 << QByteArrayList{y, u + v} << red;
             QTest::newRow(name + " rgb24")
                 << size << AV_PIX_FMT_RGB24 << QByteArrayList{QByteArray("\xff\0\0", 3)} << red;
