@@ -1,5 +1,7 @@
 #include "media/AviSink.h"
 
+#include "media/SwsBuffers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -124,6 +126,7 @@ void AviSink::release() {
     sws_freeContext(sws_);
     sws_ = nullptr;
     av_frame_free(&frame_);
+    av_frame_free(&rawFrame_);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
     if (format_) {
@@ -237,6 +240,9 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
         frame_->width = codedWidth_;
         frame_->height = codedHeight_;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail(QStringLiteral("out of memory"));
+    } else {
+        rawFrame_ = player::PaddedFrame(width_, height_, AV_PIX_FMT_BGR24).release();
+        if (!rawFrame_) return fail(QStringLiteral("out of memory"));
     }
     fullRange_ = IsJpegRange(target);
     swsTarget_ = PlainOf(target);
@@ -333,8 +339,12 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         if (!dstRange)
             sws_setColorspaceDetails(sws_, inv, srcRange, table, 1, brightness, contrast, saturation);
     }
-    const uint8_t* srcData[4] = {src.image.constBits(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {int(src.image.bytesPerLine()), 0, 0, 0};
+    // The picture's own rows are too tight for swscale's block reads.
+    const player::FramePtr in = player::PaddedCopy(src.image, srcWidth, srcHeight, src.format);
+    if (!in) {
+        if (error) *error = QStringLiteral("out of memory");
+        return -1;
+    }
 
     if (raw_) {
         const int rc = av_new_packet(packet_, rawStride_ * height_);
@@ -343,11 +353,12 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
             return -1;
         }
         std::memset(packet_->data, 0, size_t(packet_->size)); // row padding
-        // Bottom-up: start at the last row and walk backwards.
-        uint8_t* dst[4] = {packet_->data + std::ptrdiff_t(rawStride_) * (height_ - 1), nullptr, nullptr,
-                           nullptr};
-        const int dstStride[4] = {-rawStride_, 0, 0, 0};
-        sws_scale(sws_, srcData, srcStride, 0, srcHeight, dst, dstStride);
+        // Converted into a padded frame, then copied bottom-up: written in place, each row's
+        // overrun would land on the start of the row above.
+        sws_scale(sws_, in->data, in->linesize, 0, srcHeight, rawFrame_->data, rawFrame_->linesize);
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(packet_->data + std::ptrdiff_t(rawStride_) * (height_ - 1 - y),
+                        rawFrame_->data[0] + std::ptrdiff_t(rawFrame_->linesize[0]) * y, size_t(width_) * 3);
         packet_->pts = packet_->dts = index;
         packet_->duration = 1;
         packet_->flags |= AV_PKT_FLAG_KEY;
@@ -367,7 +378,7 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         if (error) *error = QStringLiteral("out of memory");
         return -1;
     }
-    sws_scale(sws_, srcData, srcStride, 0, srcHeight, frame_->data, frame_->linesize);
+    sws_scale(sws_, in->data, in->linesize, 0, srcHeight, frame_->data, frame_->linesize);
     frame_->pts = index;
     const int rc = avcodec_send_frame(codec_, frame_);
     if (rc < 0) {

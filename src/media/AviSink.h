@@ -70,7 +70,8 @@ private:
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;
     AVIOContext* io_ = nullptr;
-    AVFrame* frame_ = nullptr;
+    AVFrame* frame_ = nullptr;    // the encoder's input
+    AVFrame* rawFrame_ = nullptr; // uncompressed rows before they are turned bottom-up
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;
     int swsTarget_ = -1; // AVPixelFormat handed to swscale

@@ -52,7 +52,7 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
     d->offered = d->written = d->dropped = 0;
     d->open = true;
 
-    d->worker = std::thread([this] {
+    d->worker = std::thread([this, beforeWrite = options.beforeWrite] {
         Impl& s = *d;
         // The owner hears of the first failure only.
         auto fail = [this, &s](const QString& why) {
@@ -76,6 +76,7 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
                 ++s.dropped;
                 continue;
             }
+            if (beforeWrite) beforeWrite(index);
             QString why;
             const int packets = s.sink->write(frame, index, &why);
             if (packets < 0) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -20,6 +21,9 @@ struct AviWriterOptions {
     QString encoder;  // an encoder name from the codec list; empty: uncompressed BGR24
     int quality = -1; // 1 (smallest) .. 100 (best); -1: the encoder's default
     int queueFrames = 8;
+    // Runs on the worker before it writes frame number index. Which frames a full queue drops
+    // depends on the worker's pace; a test holds the worker here to make that pace its own.
+    std::function<void(qint64 index)> beforeWrite;
 };
 
 class AviWriter : public QObject {

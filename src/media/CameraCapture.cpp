@@ -102,6 +102,10 @@ void captureLoop(const SharedPtr& s, const CameraSource& source, const CameraFor
     Input in;
     QString error;
     in.format = camera::OpenSource(source, format.width > 0 ? &format : nullptr, &interrupt, &error);
+    if (!in.format && !s->stop && interrupt.expired()) {
+        post(s, [](CameraCapture* c) { emit c->noAnswer(CameraCapture::OpenTimeoutMs / 1000); });
+        return;
+    }
     const int stream =
         in.format ? av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
     if (in.format && stream < 0) error = QStringLiteral("no video stream");

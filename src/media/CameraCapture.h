@@ -37,6 +37,7 @@ signals:
     void opened(QSize size);
     void frameReady();
     void failed(const QString& reason); // could not be opened
+    void noAnswer(int seconds);         // did not answer within the open timeout
     void lost(const QString& reason);   // stopped delivering pictures after it was opened
 
 private:

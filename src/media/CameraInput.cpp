@@ -29,7 +29,10 @@ void Interrupt::expireIn(int ms) {
 }
 
 bool Interrupt::due() const {
-    if (stop && stop->load()) return true;
+    return (stop && stop->load()) || expired();
+}
+
+bool Interrupt::expired() const {
     const std::int64_t d = deadline.load();
     return d != 0 && nowMs() >= d;
 }

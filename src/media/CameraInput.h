@@ -20,12 +20,14 @@ struct Interrupt {
     void expireIn(int ms);
     void clear() { deadline = 0; }
     bool due() const;
+    bool expired() const; // the deadline passed (as opposed to a stop request)
 };
 
 // The input devices (v4l2, lavfi) and network protocols, once per process.
 void RegisterInputs();
 
-// Null, with the reason in error, when the source cannot be opened. size and pixelFormat only
+// Null, with the reason in error, when the source cannot be opened; a source that did not answer
+// before the interrupt's deadline leaves the interrupt expired(). size and pixelFormat only
 // reach a V4L2 device; other sources deliver what they deliver.
 AVFormatContext* OpenSource(const CameraSource& source, const CameraFormat* format, Interrupt* interrupt,
                             QString* error);

@@ -118,12 +118,13 @@ QList<CameraFormat> v4l2Formats(const QString& path, QString* error) {
     return out;
 }
 
-QList<CameraFormat> probedFormat(const CameraSource& source, QString* error, int timeoutMs) {
+QList<CameraFormat> probedFormat(const CameraSource& source, QString* error, int timeoutMs, bool* noAnswer) {
     std::atomic<bool> stop{false};
     camera::Interrupt interrupt;
     interrupt.stop = &stop;
     interrupt.expireIn(timeoutMs);
     AVFormatContext* context = camera::OpenSource(source, nullptr, &interrupt, error);
+    if (!context && noAnswer) *noAnswer = interrupt.expired();
     if (!context) return {};
     QList<CameraFormat> out;
     const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -188,8 +189,11 @@ QList<CameraSource> ParseExtraSources(const QString& setting) {
     return out;
 }
 
-QList<CameraFormat> ListCameraFormats(const CameraSource& source, QString* error, int timeoutMs) {
-    return source.isV4l2() ? v4l2Formats(source.url, error) : probedFormat(source, error, timeoutMs);
+QList<CameraFormat> ListCameraFormats(const CameraSource& source, QString* error, int timeoutMs,
+                                      bool* noAnswer) {
+    if (noAnswer) *noAnswer = false;
+    return source.isV4l2() ? v4l2Formats(source.url, error)
+                           : probedFormat(source, error, timeoutMs, noAnswer);
 }
 
 int FirstOfWidest(const QList<CameraFormat>& formats) {

@@ -32,8 +32,9 @@ QList<CameraSource> ParseExtraSources(const QString& setting);
 
 // The formats in the device's order. A V4L2 device is asked directly; any other source is opened
 // once and reports the one format it delivers. Blocks up to timeoutMs: call it off the UI thread.
+// noAnswer tells a source that stayed silent that long from one that refused.
 QList<CameraFormat> ListCameraFormats(const CameraSource& source, QString* error = nullptr,
-                                      int timeoutMs = 10000);
+                                      int timeoutMs = 10000, bool* noAnswer = nullptr);
 
 // The first format of the largest width; -1 for none.
 int FirstOfWidest(const QList<CameraFormat>& formats);

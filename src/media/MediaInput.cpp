@@ -1,7 +1,10 @@
 #include "media/MediaInput.h"
 
+#include "media/SwsBuffers.h"
+
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,7 +21,12 @@ namespace {
 
 constexpr AVRational Units{1, 10'000'000};
 
-AVCodecContext* OpenDecoder(AVFormatContext* format, int index, int threads) {
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+AVCodecContext* OpenDecoder(AVFormatContext* format, int index, int threads, int maxPixels) {
     const AVStream* stream = format->streams[index];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
@@ -30,6 +38,7 @@ AVCodecContext* OpenDecoder(AVFormatContext* format, int index, int threads) {
     }
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    if (maxPixels > 0) context->max_pixels = maxPixels;
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
     return context;
 }
@@ -64,7 +73,8 @@ MediaInput::~MediaInput() {
     avformat_close_input(&format_);
 }
 
-std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio, QString& error) {
+std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio, QString& error,
+                                             const ReadLimits& limits) {
     const QFileInfo file(path);
     if (!file.isFile()) {
         error = QStringLiteral("%1: no such file").arg(path);
@@ -75,6 +85,18 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
         return nullptr;
     }
     std::unique_ptr<MediaInput> input(new MediaInput);
+    if (limits.deadlineMs > 0) {
+        input->deadline_ = NowMs() + limits.deadlineMs;
+        input->format_ = avformat_alloc_context();
+        if (!input->format_) {
+            error = QStringLiteral("%1: out of memory").arg(path);
+            return nullptr;
+        }
+        input->format_->interrupt_callback.callback = [](void* self) {
+            return static_cast<const MediaInput*>(self)->expired() ? 1 : 0;
+        };
+        input->format_->interrupt_callback.opaque = input.get();
+    }
     const QByteArray name = path.toUtf8();
     int result = avformat_open_input(&input->format_, name.constData(), nullptr, nullptr);
     if (result < 0) {
@@ -91,7 +113,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
         error = QStringLiteral("%1: the file holds no video").arg(path);
         return nullptr;
     }
-    input->video_ = OpenDecoder(input->format_, input->videoIndex_, 2);
+    input->video_ = OpenDecoder(input->format_, input->videoIndex_, 2, limits.maxPixels);
     const AVCodecParameters* parameters = input->format_->streams[input->videoIndex_]->codecpar;
     if (!input->video_ || parameters->width <= 0 || parameters->height <= 0) {
         error = QStringLiteral("%1: the video cannot be decoded").arg(path);
@@ -100,7 +122,8 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
     if (withAudio) {
         input->audioIndex_ =
             av_find_best_stream(input->format_, AVMEDIA_TYPE_AUDIO, -1, input->videoIndex_, nullptr, 0);
-        if (input->audioIndex_ >= 0) input->audio_ = OpenDecoder(input->format_, input->audioIndex_, 1);
+        if (input->audioIndex_ >= 0)
+            input->audio_ = OpenDecoder(input->format_, input->audioIndex_, 1, limits.maxPixels);
         if (!input->audio_) input->audioIndex_ = -1; // sound that cannot be decoded: play silently
     }
 
@@ -139,6 +162,10 @@ qint64 MediaInput::videoSpan(int64_t length) const {
     return av_rescale_q(length, AVRational{videoBaseNum_, videoBaseDen_}, Units);
 }
 
+bool MediaInput::expired() const {
+    return deadline_ != 0 && NowMs() >= deadline_;
+}
+
 bool MediaInput::seek(qint64 position) {
     // In program streams a timestamp seek lands after the key frame it asked for, so the decoder
     // would wait for the next one: land a second early (from the very start for the first second)
@@ -161,16 +188,50 @@ FrameConverter::~FrameConverter() {
 
 QImage FrameConverter::convert(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};
-    context_ = sws_getCachedContext(context_, frame->width, frame->height, AVPixelFormat(frame->format),
-                                    frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
+    // swscale warns (into the event log) about the old full-range "J" formats of camera and MJPEG
+    // frames; it wants the plain format and the range as a setting.
+    AVPixelFormat format = AVPixelFormat(frame->format);
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        format = AV_PIX_FMT_YUV420P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ422P:
+        format = AV_PIX_FMT_YUV422P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ444P:
+        format = AV_PIX_FMT_YUV444P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ440P:
+        format = AV_PIX_FMT_YUV440P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ411P:
+        format = AV_PIX_FMT_YUV411P;
+        fullRange = true;
+        break;
+    default:
+        break;
+    }
+    context_ = sws_getCachedContext(context_, frame->width, frame->height, format, frame->width,
+                                    frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context_) return {};
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(context_, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return {};
-    return image;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(context_, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) >= 0 &&
+        srcRange != int(fullRange))
+        sws_setColorspaceDetails(context_, inverse, int(fullRange), table, dstRange, brightness, contrast,
+                                 saturation);
+    FramePtr out = PaddedFrame(frame->width, frame->height, AV_PIX_FMT_RGB32);
+    if (!out) return {};
+    if (sws_scale(context_, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
+        return {};
+    return WrapRgb32(std::move(out));
 }
 
 SoundConverter::SoundConverter(const AVCodecContext* source, int rate, int channels, Sample sample)
@@ -220,8 +281,8 @@ QByteArray SoundConverter::convert(const AVFrame* frame) {
     return out;
 }
 
-QImage ReadFrameAt(const QString& path, int index, QString& error) {
-    auto input = MediaInput::open(path, false, error);
+QImage ReadFrameAt(const QString& path, int index, QString& error, const ReadLimits& limits) {
+    auto input = MediaInput::open(path, false, error, limits);
     if (!input) return {};
     AVCodecContext* decoder = input->video();
     PacketPtr packet = NewPacket();
@@ -241,7 +302,7 @@ QImage ReadFrameAt(const QString& path, int index, QString& error) {
         }
         return false;
     };
-    while (!draining) {
+    while (!draining && !input->expired()) {
         const int result = av_read_frame(input->format(), packet.get());
         if (result < 0) {
             draining = true;

@@ -32,13 +32,20 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 PacketPtr NewPacket();
 FramePtr NewFrame();
 
+// Bounds for reading a file nobody vouches for quickly (the fuzzer's); zero: no bound.
+struct ReadLimits {
+    int maxPixels = 0;  // a decoder refuses larger frames
+    int deadlineMs = 0; // from opening; FFmpeg gives up what it is doing after that
+};
+
 class MediaInput {
 public:
     ~MediaInput();
 
     // Null, with the reason in error, when the file cannot be played (missing, empty, not a
     // container FFmpeg knows, or without a decodable video stream).
-    static std::unique_ptr<MediaInput> open(const QString& path, bool withAudio, QString& error);
+    static std::unique_ptr<MediaInput> open(const QString& path, bool withAudio, QString& error,
+                                            const ReadLimits& limits = {});
 
     AVFormatContext* format() const { return format_; }
     AVCodecContext* video() const { return video_; }
@@ -56,6 +63,8 @@ public:
     qint64 videoSpan(int64_t length) const;
     // Seeks the container so that the next packets start at or before position.
     bool seek(qint64 position);
+    // The limits' deadline has passed.
+    bool expired() const;
 
 private:
     MediaInput() = default;
@@ -66,7 +75,8 @@ private:
     int audioIndex_ = -1;
     qint64 duration_ = 0;
     qint64 frameDuration_ = 400'000;
-    qint64 origin_ = 0; // the first frame's time
+    qint64 origin_ = 0;   // the first frame's time
+    qint64 deadline_ = 0; // steady-clock milliseconds; 0: none
     int videoBaseNum_ = 1, videoBaseDen_ = 1;
     int audioBaseNum_ = 1, audioBaseDen_ = 1;
 };
@@ -99,7 +109,7 @@ private:
 };
 
 // The frame with the given index (from 0), or the last one of a shorter file.
-QImage ReadFrameAt(const QString& path, int index, QString& error);
+QImage ReadFrameAt(const QString& path, int index, QString& error, const ReadLimits& limits = {});
 
 QString AvErrorText(int code);
 

@@ -79,6 +79,10 @@ CameraController::CameraController(TForm1* window)
         cameraFailed(QStringLiteral("CameraNotOpened"), QStringLiteral("The camera could not be switched on"),
                      reason);
     });
+    connect(capture_, &CameraCapture::noAnswer, this, [this](int seconds) {
+        cameraFailed(QStringLiteral("CameraNotOpened"), QStringLiteral("The camera could not be switched on"),
+                     noAnswerText(seconds));
+    });
     connect(capture_, &CameraCapture::lost, this, [this](const QString& reason) {
         cameraFailed(QStringLiteral("CameraLost"), QStringLiteral("The camera stopped and was switched off"),
                      reason);
@@ -119,7 +123,8 @@ void CameraController::ShowVideoFormats() {
     // An earlier device's answer, still to come, is dropped with its watcher's old future.
     formatProbe_.setFuture(QtConcurrent::run([source] {
         Probe probe;
-        probe.formats = ListCameraFormats(source, &probe.error);
+        probe.formats =
+            ListCameraFormats(source, &probe.error, CameraCapture::OpenTimeoutMs, &probe.noAnswer);
         return probe;
     }));
 }
@@ -140,7 +145,8 @@ void CameraController::showFormats(const Probe& probe) {
             QStringLiteral("%1: %2 (%3)")
                 .arg(w_->texts().message(QStringLiteral("CameraNoFormats"),
                                          QStringLiteral("The camera's video formats are unknown")),
-                     sourceText(), probe.error));
+                     sourceText(),
+                     probe.noAnswer ? noAnswerText(CameraCapture::OpenTimeoutMs / 1000) : probe.error));
     takeSelectedFormat();
     if (!cameraConnected_) Disconnect();
     emit formatsShown();
@@ -283,6 +289,12 @@ void CameraController::cameraFailed(const QString& key, const QString& english, 
     w_->EventLogAppend(
         QStringLiteral("%1: %2 (%3)").arg(w_->texts().message(key, english), sourceText(), reason));
     Disconnect();
+}
+
+QString CameraController::noAnswerText(int seconds) const {
+    return w_->texts()
+        .message(QStringLiteral("CameraNoAnswer"), QStringLiteral("no answer within %1 s"))
+        .arg(seconds);
 }
 
 QString CameraController::sourceText() const {

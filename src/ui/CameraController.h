@@ -56,6 +56,7 @@ private:
     struct Probe {
         QList<CameraFormat> formats;
         QString error;
+        bool noAnswer = false;
     };
 
     // Snapshots run exactly while the show runs, the camera is on and CBSnap is checked.
@@ -66,6 +67,7 @@ private:
     void drawCameraOff();
     void setCamPanel(bool on);
     void cameraFailed(const QString& key, const QString& english, const QString& reason);
+    QString noAnswerText(int seconds) const;
     QString sourceText() const;
 
     TForm1* w_;

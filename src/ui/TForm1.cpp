@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "engine/ColourOps.h"
 #include "engine/SourcePicture.h"
+#include "media/FfmpegLog.h"
 #include "platform/SafeWrite.h"
 #include "ui/CameraController.h"
 #include "ui/CinemaController.h"
@@ -12,6 +13,7 @@
 #include "ui/EventLog.h"
 #include "ui/EventLogFile.h"
 #include "ui/EventsFlowing.h"
+#include "ui/FfmpegMessages.h"
 #include "ui/FramesPanel.h"
 #include "ui/GreyAnalysisPanel.h"
 #include "ui/Labels.h"
@@ -76,6 +78,7 @@ void TForm1::FormCreate(const QString& dataDir) {
     mosaic_->grid.cellAspect = 0.67f;
 
     eventLog_ = new EventLog(this);
+    FfmpegLog::instance(); // collects from now on; handed to the log once it has its start lines
     buildWindow();
     wireCommands();
     layout_->hideStartupTabs();
@@ -115,6 +118,7 @@ void TForm1::FormCreate(const QString& dataDir) {
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
     for (const QString& line : sources_->takeNotices())
         EventLogAppend(line);
+    new FfmpegMessages(this);
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
     statusPanels_->refreshMemory();

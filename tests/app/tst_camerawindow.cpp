@@ -17,8 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <cmath>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using velmora::CameraController;
 using velmora::TForm1;
@@ -30,6 +34,23 @@ const QString Lavfi720 = QStringLiteral("lavfi:testsrc2=size=1280x720:rate=25");
 const QString Marked720 =
     QStringLiteral("lavfi:color=c=black:s=1280x720:r=25,drawbox=x=0:y=0:w=100:h=720:color=white:t=fill,"
                    "drawbox=x=0:y=101:w=1280:h=1:color=white:t=fill");
+
+// A camera address whose server takes the connection and never says a word.
+struct SilentServer {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    SilentServer() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/camera").arg(port); }
+};
 
 bool white(QRgb p) {
     return qGray(p) > 200;
@@ -206,6 +227,24 @@ private slots:
         QVERIFY(written.last().first().toString().isEmpty());
         QVERIFY(c.logged(QStringLiteral("The snapshot was not saved")));
         QVERIFY(c.cam->cameraConnected());
+    }
+
+    // A camera that never answers is named as such, in the operator's language, not by FFmpeg's
+    // "Immediate exit requested".
+    void silentCameraSaysSo() {
+        SilentServer server;
+        QVERIFY(server.port > 0);
+        CameraWindow c(server.address());
+        if (get<QComboBox>(*c.w, "CamBox")->count() != 1) QSKIP("a capture device is present");
+        QVERIFY(c.logged(QStringLiteral("The camera's video formats are unknown: %1 (no answer within 10 s)")
+                             .arg(server.address())));
+        QSignalSpy silent(c.cam->capture(), &velmora::CameraCapture::noAnswer);
+        c.cam->CamViewDblClick();
+        QVERIFY(silent.wait(20000));
+        QVERIFY(c.logged(QStringLiteral("The camera could not be switched on: %1 (no answer within 10 s)")
+                             .arg(server.address())));
+        QVERIFY(!c.logged(QStringLiteral("Immediate exit")));
+        QVERIFY(!c.cam->cameraConnected());
     }
 
     void vanishingCameraIsSwitchedOffAndLogged() {

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -230,6 +231,48 @@ private slots:
         QVERIFY(Near(first.pixel(w * 3 / 4, h * 3 / 4), QColor(240, 240, 240), tolerance));
     }
 
+    // Tiny and odd sizes, where the conversion once reached past its buffers and an overrunning
+    // bottom-up row landed on the row above: every pixel reads back as it went in.
+    void tinyFramesReadBackExactly_data() {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        for (QSize size : {QSize(2, 2), QSize(6, 6), QSize(90, 60), QSize(1, 1000), QSize(33, 7)}) {
+            const QByteArray name =
+                QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(name + " uncompressed") << "" << size << QImage::Format_RGB32;
+            QTest::newRow(name + " ffv1, 24-bit rows") << "ffv1" << size << QImage::Format_RGB888;
+        }
+    }
+    void tinyFramesReadBackExactly() {
+        QFETCH(QString, encoder);
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        QImage frame(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                frame.setPixel(x, y,
+                               qRgb((x * 40 + y * 7) & 255, (y * 50 + x * 3) & 255, (x * y * 13 + 90) & 255));
+        frame = frame.convertToFormat(format);
+        AviWriterOptions o;
+        o.path = path(QStringLiteral("tiny-%1.avi").arg(QTest::currentDataTag()).replace(' ', '_'));
+        o.width = size.width();
+        o.height = size.height();
+        o.encoder = encoder;
+        QString error;
+        QVERIFY2(Record(o, {frame, frame, frame}, &error), qPrintable(error));
+        const QImage back = FrameAt(o.path, size);
+        QVERIFY(!back.isNull());
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (back.pixel(x, y) != frame.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(back.pixel(x, y), 8, 16)
+                                         .arg(frame.pixel(x, y), 8, 16)));
+    }
+
     // "Uncompressed" is a plain DIB: BI_RGB, 24 bits, a positive height (rows bottom-up).
     void uncompressedIsBottomUpDib() {
         AviWriterOptions o;
@@ -258,8 +301,11 @@ private slots:
     }
 
     // A frame that finds the queue full is dropped, and the file keeps the timing: the frame
-    // after it still shows at its own time.
+    // after it still shows at its own time. The test holds the worker, so the frames dropped are
+    // the same on any machine (ffmpeg's conversion below lengthens the last frame by the gaps
+    // before it, so another pattern would give another length).
     void droppedFramesKeepTheTiming() {
+        QSemaphore entered, gate;
         AviWriterOptions o;
         o.path = path("drops.avi");
         o.width = 640;
@@ -267,18 +313,28 @@ private slots:
         o.rate = 25;
         o.encoder = "mjpeg";
         o.queueFrames = 1;
+        o.beforeWrite = [&](qint64) {
+            entered.release();
+            gate.acquire();
+        };
         AviWriter writer;
         QString error;
         QVERIFY2(writer.open(o, &error), qPrintable(error));
         const QImage frame = Pattern({1280, 960}, 0);
-        for (int n = 0; n < 99; ++n)
-            writer.push(frame);
-        QVERIFY(writer.framesDropped() > 0);
-        QTest::qWait(1500);          // the queue runs empty
+        QVERIFY(writer.push(frame)); // frame 0, which the worker holds
+        entered.acquire();
+        QVERIFY(writer.push(frame)); // frame 1 fills the queue
+        for (int n = 2; n < 99; ++n)
+            QVERIFY(!writer.push(frame));
+        QCOMPARE(writer.framesDropped(), qint64(97));
+        gate.release(); // frame 0 is written; the worker takes frame 1 and the queue is empty
+        entered.acquire();
         QVERIFY(writer.push(frame)); // the 100th, at 4 s
+        gate.release(2);
         QVERIFY2(writer.close(&error), qPrintable(error));
         QCOMPARE(writer.framesOffered(), qint64(100));
-        QCOMPARE(writer.framesWritten() + writer.framesDropped(), qint64(100));
+        QCOMPARE(writer.framesWritten(), qint64(3));
+        QCOMPARE(writer.framesDropped(), qint64(97));
 
         const QJsonObject v = VideoStream(Probe(o.path));
         QCOMPARE(v["nb_read_packets"].toString().toLongLong(), writer.framesWritten());

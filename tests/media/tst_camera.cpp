@@ -212,6 +212,29 @@ private slots:
         QVERIFY(!capture.active());
     }
 
+    // The smallest pictures a source can send arrive whole (their conversion once wrote past its buffer).
+    void tinyPicturesArriveWhole_data() {
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("2x2") << "testsrc2=size=2x2:rate=25" << QSize(2, 2);
+        QTest::newRow("6x6") << "testsrc2=size=6x6:rate=25" << QSize(6, 6);
+        QTest::newRow("33x7 rgb24") << "color=c=red:size=33x7:rate=25,format=rgb24" << QSize(33, 7);
+        QTest::newRow("1x1000 grey") << "color=c=gray:size=1x1000:rate=25,format=gray" << QSize(1, 1000);
+    }
+    void tinyPicturesArriveWhole() {
+        QFETCH(QString, graph);
+        QFETCH(QSize, size);
+        CameraCapture capture;
+        QSignalSpy ready(&capture, &CameraCapture::frameReady);
+        capture.start(lavfi(graph));
+        for (int n = 0; n < 3; ++n) {
+            QVERIFY(ready.wait(10000));
+            const QImage frame = capture.takeFrame();
+            QCOMPARE(frame.size(), size);
+            QCOMPARE(frame.format(), QImage::Format_RGB32);
+        }
+    }
+
     void sourceThatEndsOrNeverOpensIsReported() {
         CameraCapture capture;
         QSignalSpy lost(&capture, &CameraCapture::lost);

@@ -75,6 +75,19 @@ class TestVideoPlayer : public QObject {
         QVERIFY2(p.waitForFinished(60000) && p.exitCode() == 0, qPrintable(p.readAllStandardError()));
     }
 
+    // Frame number index of file as the ffmpeg program decodes it.
+    QImage ffmpegFrame(const QString& file, int index, QSize size) {
+        QProcess p;
+        p.start(ffmpeg_, {"-v", "error", "-i", file, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(index),
+                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        p.waitForFinished(60000);
+        const QByteArray rgb = p.readAllStandardOutput();
+        if (rgb.size() != size.width() * size.height() * 3) return {};
+        return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(),
+                      size.width() * 3, QImage::Format_RGB888)
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     static QStringList pattern() {
         return {"-f", "lavfi", "-i",
                 QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ClipSeconds)};
@@ -169,6 +182,60 @@ private slots:
         player.stop();
         player.disconnectInput();
         QVERIFY(!player.connected());
+    }
+
+    // Tiny and odd frame sizes, where the frame conversion once wrote past its buffer: played to
+    // the end and loaded as a still, each frame whole and as FFmpeg itself decodes it.
+    void playsTinyVideos_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("2x2 mpeg4") << "tiny-2x2.avi" << QSize(2, 2);
+        QTest::newRow("90x60 mpeg4") << "tiny-90x60.avi" << QSize(90, 60);
+        QTest::newRow("6x6 mpeg4") << "tiny-6x6.avi" << QSize(6, 6);
+        QTest::newRow("1x1000 raw bgr24") << "tiny-1x1000.avi" << QSize(1, 1000);
+        QTest::newRow("33x7 ffv1") << "tiny-33x7.mkv" << QSize(33, 7);
+        QTest::newRow("1x1 mjpeg") << "tiny-1x1.avi" << QSize(1, 1);
+    }
+    void playsTinyVideos() {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        const QString graph =
+            QStringLiteral("testsrc=size=%1x%2:rate=25:duration=0.4").arg(size.width()).arg(size.height());
+        QStringList codec{"-c:v", "mpeg4"};
+        if (file.endsWith(".mkv"))
+            codec = {"-c:v", "ffv1"};
+        else if (size.width() == 1 && size.height() > 1)
+            codec = {"-c:v", "rawvideo", "-pix_fmt", "bgr24"};
+        else if (size.width() == 1)
+            codec = {"-c:v", "mjpeg", "-pix_fmt", "yuvj444p"};
+        make({"-f", "lavfi", "-i", graph}, codec, file);
+        QString error;
+        const QImage still = VideoPlayer::loadFrame(path(file), 2, &error);
+        QVERIFY2(!still.isNull(), qPrintable(error));
+        QCOMPARE(still.size(), size);
+        const QImage expected = ffmpegFrame(path(file), 2, size);
+        QVERIFY(!expected.isNull());
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = still.pixel(x, y), b = expected.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 40 || std::abs(qGreen(a) - qGreen(b)) > 40 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 40)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, FFmpeg says %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(a, 8, 16)
+                                         .arg(b, 8, 16)));
+            }
+
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(path(file));
+        QVERIFY2(player.connectInput(), qPrintable(player.errorString()));
+        player.run();
+        QVERIFY(watch.waitFor(VideoPlayer::Complete));
+        QVERIFY(!watch.events.contains(VideoPlayer::ErrorAbort));
+        QVERIFY(watch.frames > 0);
+        QCOMPARE(player.currentFrame().size(), size);
     }
 
     void refusesWhatItCannotPlay_data() {

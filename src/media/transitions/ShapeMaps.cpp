@@ -103,9 +103,10 @@ LumaMap CentreShapeMap(QSize size, Outline outline, CentreMode mode, double aspe
     // Both fronts reach the meeting outline together; it stays a little inside the frame so the
     // last of the start frame is the whole outline.
     const float meet = 0.85f * fits;
+    const float edge = covers; // clang before 16 cannot capture a structured binding
     return SampledMap(size, 2, [&](float x, float y) {
         const float v = gauge(x, y);
-        return v < meet ? v / meet : (covers - v) / std::max(covers - meet, 1e-6f);
+        return v < meet ? v / meet : (edge - v) / std::max(edge - meet, 1e-6f);
     });
 }
 
