@@ -6,6 +6,7 @@
 #include "cli/GreyCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/TransitionsCommand.h"
+#include "cli/UpdateCheckCommand.h"
 #include "platform/VersionText.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ const Command Commands[] = {
     {"transitions", "review pictures of every commercial transition effect", RunTransitionsCommand},
     {"cinema", "review frames of a cinema animation", RunCinemaCommand},
     {"grey", "check that a library covers the greys a source needs", RunGreyCommand},
+    {"update", "check the maker's update page, optionally fetch and verify the update", RunUpdateCommand},
 };
 
 QString helpText(const QCommandLineParser& parser) {
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Velmora's headless commands: demo data, mosaics, review pictures, grey analysis."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Velmora's headless commands: demo data, mosaics, review pictures, grey analysis, update check."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // The command's own options follow its name; they are the command's to parse.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);

@@ -1,6 +1,6 @@
 #include "platform/UpdateClient.h"
 
-#include "platform/UpdateSignature.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -33,20 +35,39 @@ bool isWebAddress(const QUrl& url) {
 }
 
 QUrl signatureAddress(QUrl file) {
-    file.setPath(file.path() + QStringLiteral(".sig"));
+    file.setPath(file.path() + QStringLiteral(".minisig"));
     return file;
+}
+
+inline constexpr const char* ProductName = "Velmora";
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 } // namespace
 
 UpdateClient::UpdateClient(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)), installed_(QStringLiteral("4.1.0.101")) {
+    : QObject(parent), network_(new QNetworkAccessManager(this)), installed_(QStringLiteral("4.1.0.101")),
+      workFolder_(QDir::tempPath() + QStringLiteral("/velmora-updates-%1").arg(::geteuid())) {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { abortWith(Failure::Timeout); });
 }
 
 UpdateClient::~UpdateClient() {
     cancel();
+    closeVerified();
 }
 
 void UpdateClient::fetchInfo(const QUrl& page) {
@@ -59,6 +80,35 @@ void UpdateClient::fetchInfo(const QUrl& page) {
         return;
     }
     start(page, Stage::Page);
+}
+
+std::pair<const char*, const char*> UpdateClient::failureWords(Failure failure, const QString& detail) {
+    switch (failure) {
+    case Failure::NoConnection:
+        return {"UpdateNoConnection", "No connection to the update server"};
+    case Failure::Timeout:
+        return {"UpdateTimeout", "The update server did not answer in time"};
+    case Failure::HttpError:
+        return {"UpdateHttpError", "The update server answered with an error"};
+    case Failure::NoTags:
+        return {"UpdateNoTags", "The update page holds no update information"};
+    case Failure::TooLarge:
+        return {"UpdateTooLarge", "The update page or file is larger than allowed"};
+    case Failure::BadAddress:
+        return detail.isEmpty() ? std::pair{"UpdateNoDownload", "The update page names no download"}
+                                : std::pair{"UpdateBadAddress", "The update address is not a web address"};
+    case Failure::NoKey:
+        return {"UpdateNoKey", "The update key in the settings is not a valid minisign public key"};
+    case Failure::NoSignature:
+        return {"UpdateNoSignature", "The download has no signature; it was deleted"};
+    case Failure::BadSignature:
+        return {"UpdateBadSignature", "The signature does not match the download; it was deleted"};
+    case Failure::Refused:
+        return {"UpdateRefused", "The signed download is not the update the page offers; it was deleted"};
+    case Failure::WriteFailed:
+        return {"UpdateWriteFailed", "The download could not be written"};
+    }
+    return {"", ""};
 }
 
 QUrl UpdateClient::downloadAddress() const {
@@ -74,24 +124,31 @@ void UpdateClient::download(const QString& address, const QString& target) {
         emit downloadFailed(Failure::BadAddress, address);
         return;
     }
-    if (key_.size() != UpdateKeyBytes) {
+    if (!key_) {
         emit downloadFailed(Failure::NoKey, {});
         return;
     }
-    const QFileInfo where(target);
-    auto* part = new QTemporaryFile(where.absolutePath() + QStringLiteral("/.") + where.fileName() +
-                                        QStringLiteral(".XXXXXX.part"),
-                                    this);
-    part->setAutoRemove(false);
-    if (!part->open()) {
-        const QString why = part->errorString();
-        delete part;
-        emit downloadFailed(Failure::WriteFailed, where.absolutePath() + QStringLiteral(": ") + why);
+    closeVerified();
+    QString why;
+    runFolder_ = MakePrivateRunFolder(workFolder_, &why);
+    if (runFolder_.isEmpty()) {
+        emit downloadFailed(Failure::WriteFailed, why);
         return;
     }
-    part_ = part;
+    // The file keeps the address's name, so a document opens with the program its kind calls for.
+    QString name = url.fileName();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) name = QStringLiteral("update");
+    filePath_ = runFolder_ + QLatin1Char('/') + name;
+    fd_ = ::open(QFile::encodeName(filePath_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                 0600);
+    if (fd_ < 0) {
+        why = filePath_ + QStringLiteral(": ") + systemError();
+        dropDownload();
+        emit downloadFailed(Failure::WriteFailed, why);
+        return;
+    }
     fileUrl_ = url;
-    target_ = where.absoluteFilePath();
+    target_ = QFileInfo(target).absoluteFilePath();
     emit downloadStarted(target_);
     start(url, Stage::File);
 }
@@ -106,7 +163,7 @@ void UpdateClient::cancel() {
         r->deleteLater();
     }
     stage_ = Stage::Idle;
-    dropPartFile();
+    dropDownload();
 }
 
 void UpdateClient::start(const QUrl& url, Stage stage) {
@@ -120,6 +177,8 @@ void UpdateClient::start(const QUrl& url, Stage stage) {
     request.setTransferTimeout(limits_.timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velmora/%1").arg(installed_));
     QNetworkReply* reply = network_->get(request);
+    // The network stops reading once this much waits unread, so an endless page costs no memory.
+    reply->setReadBufferSize(limits_.readBufferBytes);
     reply_ = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -162,9 +221,9 @@ bool UpdateClient::take(const QByteArray& chunk) {
         body_ += chunk;
         return true;
     }
-    if (part_->write(chunk) != chunk.size()) {
+    if (!writeAll(fd_, chunk.constData(), chunk.size())) {
         abortFailure_ = Failure::WriteFailed;
-        abortDetail_ = part_->fileName() + QStringLiteral(": ") + part_->errorString();
+        abortDetail_ = filePath_ + QStringLiteral(": ") + systemError();
         return false;
     }
     return true;
@@ -222,7 +281,7 @@ void UpdateClient::onFinished() {
 void UpdateClient::fail(Failure failure, const QString& detail) {
     const bool checking = stage_ == Stage::Page;
     stage_ = Stage::Idle;
-    dropPartFile();
+    dropDownload();
     if (checking)
         emit checkFailed(failure, detail);
     else
@@ -247,53 +306,129 @@ void UpdateClient::pageRead(const QUrl& from) {
 }
 
 void UpdateClient::fileRead() {
-    bool written = part_->flush() && ::fsync(part_->handle()) == 0;
-    const QString why = written ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    part_->close();
-    if (!written || part_->error() != QFileDevice::NoError)
-        return fail(Failure::WriteFailed,
-                    part_->fileName() + QStringLiteral(": ") + (why.isEmpty() ? part_->errorString() : why));
+    if (::fsync(fd_) != 0)
+        return fail(Failure::WriteFailed, filePath_ + QStringLiteral(": ") + systemError());
+    // The same file read-only: a program cannot be started while a descriptor may still write it.
+    const int reading =
+        ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd_)).constData(), O_RDONLY | O_CLOEXEC);
+    if (reading < 0) return fail(Failure::WriteFailed, filePath_ + QStringLiteral(": ") + systemError());
+    ::close(fd_);
+    fd_ = reading;
     start(signatureAddress(fileUrl_), Stage::Signature);
 }
 
 void UpdateClient::signatureRead() {
+    QString why;
+    const auto signature = ParseMinisignature(body_, &why);
+    if (!signature) return fail(Failure::BadSignature, why);
+    signature_ = *signature;
     // Hashing a large file takes a while; the window goes on meanwhile.
     stage_ = Stage::Verify;
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return fail(Failure::WriteFailed, systemError());
     const quint64 run = ++verification_;
     auto* done = new VerificationDone;
     connect(done, &VerificationDone::finished, this, [this, run](int check) {
         if (run == verification_ && stage_ == Stage::Verify) verified(check);
     });
-    QThreadPool::globalInstance()->start([done, path = part_->fileName(), signature = body_, key = key_] {
-        emit done->finished(int(VerifyFileSignature(path, signature, key)));
+    QThreadPool::globalInstance()->start([done, fd, signature = signature_, key = *key_] {
+        const SignatureCheck check = VerifyMinisign(fd, signature, key);
+        ::close(fd);
+        emit done->finished(int(check));
         done->deleteLater();
     });
 }
 
 void UpdateClient::verified(int result) {
-    const auto check = SignatureCheck(result);
-    if (check != SignatureCheck::Valid)
+    switch (SignatureCheck(result)) {
+    case SignatureCheck::Valid:
+        break;
+    case SignatureCheck::Legacy:
         return fail(Failure::BadSignature,
-                    check == SignatureCheck::Malformed
-                        ? QStringLiteral("the signature is not %1 bytes").arg(UpdateSignatureBytes)
-                        : QString());
-    // rename(2) replaces an older file of the name in one step.
-    if (std::rename(QFile::encodeName(part_->fileName()).constData(),
-                    QFile::encodeName(target_).constData()) != 0)
-        return fail(Failure::WriteFailed,
-                    target_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    delete part_;
-    part_ = nullptr;
+                    QStringLiteral("a legacy signature (not prehashed) is refused; sign with minisign 0.11 "
+                                   "or later, without -l"));
+    case SignatureCheck::OtherKey:
+        return fail(Failure::BadSignature,
+                    QStringLiteral("signed with the key %1, not %2")
+                        .arg(MinisignKeyIdText(signature_.keyId), MinisignKeyIdText(key_->keyId)));
+    case SignatureCheck::Mismatch:
+        return fail(Failure::BadSignature, {});
+    case SignatureCheck::CommentMismatch:
+        return fail(Failure::BadSignature, QStringLiteral("the trusted comment is not the one signed"));
+    case SignatureCheck::Unreadable:
+        return fail(Failure::WriteFailed, filePath_ + QStringLiteral(": ") + systemError());
+    }
+    QString why;
+    const auto release = ParseTrustedComment(signature_.trustedComment, &why);
+    if (!release) return fail(Failure::Refused, why);
+    why = refusal(*release);
+    if (!why.isEmpty()) return fail(Failure::Refused, why);
+    // Read-only from here on; the owner may still start it.
+    if (::fchmod(fd_, 0500) != 0 || !copyToTarget(&why)) return fail(Failure::WriteFailed, why);
+    verified_ = {fd_, filePath_, target_, release->version, release->runParameters};
+    fd_ = -1;
+    runFolder_.clear();
     stage_ = Stage::Idle;
     emit downloadVerified(target_);
 }
 
-void UpdateClient::dropPartFile() {
-    if (!part_) return;
-    part_->close();
-    QFile::remove(part_->fileName());
-    delete part_;
-    part_ = nullptr;
+QString UpdateClient::refusal(const SignedRelease& release) const {
+    if (release.product != QLatin1String(ProductName))
+        return QStringLiteral("signed for the product %1").arg(release.product);
+    if (release.version != info_.version)
+        return QStringLiteral("signed as version %1, the page offers %2").arg(release.version, info_.version);
+    if (!IsNewerVersion(release.version, installed_))
+        return QStringLiteral("version %1 is not newer than the installed %2")
+            .arg(release.version, installed_);
+    if (release.file != fileUrl_.fileName())
+        return QStringLiteral("signed as the file %1, the download is %2")
+            .arg(release.file, fileUrl_.fileName());
+    return {};
+}
+
+bool UpdateClient::copyToTarget(QString* why) {
+    const QFileInfo where(target_);
+    QTemporaryFile copy(where.absolutePath() + QStringLiteral("/.") + where.fileName() +
+                        QStringLiteral(".XXXXXX.part"));
+    if (!copy.open()) {
+        *why = where.absolutePath() + QStringLiteral(": ") + copy.errorString();
+        return false;
+    }
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd_, block.data(), size_t(block.size()), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && copy.write(block.constData(), n) != n)) {
+            *why = copy.fileName() + QStringLiteral(": ") + (n < 0 ? systemError() : copy.errorString());
+            return false;
+        }
+        if (n == 0) break;
+        offset += n;
+    }
+    if (!copy.flush() || ::fsync(copy.handle()) != 0) {
+        *why = copy.fileName() + QStringLiteral(": ") + systemError();
+        return false;
+    }
+    // rename(2) replaces an older file of the name in one step.
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target_).constData()) !=
+        0) {
+        *why = target_ + QStringLiteral(": ") + systemError();
+        return false;
+    }
+    copy.setAutoRemove(false);
+    return true;
+}
+
+void UpdateClient::dropDownload() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!runFolder_.isEmpty()) QDir(runFolder_).removeRecursively();
+    runFolder_.clear();
+}
+
+void UpdateClient::closeVerified() {
+    if (verified_.fd >= 0) ::close(verified_.fd);
+    verified_ = {};
 }
 
 } // namespace velmora

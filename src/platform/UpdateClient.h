@@ -1,10 +1,13 @@
 #pragma once
 // Reads the maker's update information page and downloads the update it names. A download is
-// accepted only with a valid detached signature (the file's address + ".sig"); until then it lives
-// under a temporary name beside the target, and a file that fails is deleted. Every transfer is
-// bounded in size and time, and nothing here blocks: the results come as signals.
+// accepted only with a valid minisign signature (the file's address + ".minisig") whose trusted
+// comment names this product, the version the page offers (newer than the installed one) and the
+// file's name. The file is written into a folder only this user can write, checked through the
+// descriptor it was written with, and only then copied to the name the operator chose. Every
+// transfer is bounded in size and time, and nothing here blocks: the results come as signals.
 
 #include "platform/UpdateInfo.h"
+#include "platform/UpdateSignature.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,8 +15,8 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
-class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -32,6 +35,7 @@ public:
         NoKey,
         NoSignature,
         BadSignature,
+        Refused, // validly signed, but not the release the page offers
         WriteFailed,
     };
     Q_ENUM(Failure)
@@ -39,28 +43,36 @@ public:
     struct Limits {
         qint64 pageBytes = 1 << 20;
         qint64 fileBytes = qint64(512) << 20;
-        qint64 signatureBytes = 4096;
-        int timeoutMs = 10'000; // the whole page; a download only while no byte arrives
+        qint64 signatureBytes = MinisignFileLimit;
+        int timeoutMs = 10'000;            // the whole page; a download only while no byte arrives
+        qint64 readBufferBytes = 64 << 10; // what the network may hold before it is read
     };
 
     explicit UpdateClient(QObject* parent = nullptr);
     ~UpdateClient() override;
 
     void setLimits(const Limits& limits) { limits_ = limits; }
-    void setPublicKey(const QByteArray& key) { key_ = key; }
+    void setPublicKey(const std::optional<MinisignKey>& key) { key_ = key; }
     void setInstalledVersion(const QString& version) { installed_ = version; }
+    // Where downloads are written and checked; made private (0700) on first use.
+    void setWorkFolder(const QString& folder) { workFolder_ = folder; }
 
     // A redirection named by the page is followed once.
     void fetchInfo(const QUrl& page);
-    // Relative addresses are taken from the page that was read.
+    // Relative addresses are taken from the page that was read, which must have been read first.
     void download(const QString& address, const QString& target);
-    // Stops whatever runs, without a signal; a partial download is removed.
+    // Stops whatever runs, without a signal; a download not yet verified is removed.
     void cancel();
+
+    // The language file's key for a failure and its English words.
+    static std::pair<const char*, const char*> failureWords(Failure failure, const QString& detail);
 
     bool busy() const { return stage_ != Stage::Idle; }
     const UpdateInfo& info() const { return info_; }
     // The download address of the page, resolved against it; empty when it is not a web address.
     QUrl downloadAddress() const;
+    // The last download that passed every check; fd -1 before.
+    const VerifiedUpdate& verifiedUpdate() const { return verified_; }
 
 signals:
     void infoRead(const velmora::UpdateInfo& info);
@@ -86,14 +98,18 @@ private:
     void fileRead();
     void signatureRead();
     void verified(int check);
-    void dropPartFile();
+    QString refusal(const SignedRelease& release) const;
+    bool copyToTarget(QString* why);
+    void dropDownload();
+    void closeVerified();
 
     QNetworkAccessManager* network_;
     QPointer<QNetworkReply> reply_;
     QTimer deadline_;
     Limits limits_;
-    QByteArray key_;
+    std::optional<MinisignKey> key_;
     QString installed_;
+    QString workFolder_;
 
     Stage stage_ = Stage::Idle;
     QByteArray body_;
@@ -107,7 +123,11 @@ private:
     QUrl pageUrl_;
     QUrl fileUrl_;
     QString target_;
-    QFile* part_ = nullptr;
+    int fd_ = -1;       // the download being written, then read back
+    QString runFolder_; // the private folder of this download
+    QString filePath_;
+    Minisignature signature_;
+    VerifiedUpdate verified_;
     quint64 verification_ = 0; // a result of an earlier run is ignored
 };
 

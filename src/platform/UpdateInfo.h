@@ -15,7 +15,17 @@ struct UpdateInfo {
     QString email;          // mxEmail
     QString download;       // mxDownload
     QString redirection;    // mxRedirection
-    QString runParameters;  // mxRunParameters
+    QString runParameters;  // mxRunParameters: shown nowhere and never run; the signature's count
+};
+
+// A download whose signature held. The descriptor reads exactly the bytes that were verified; the
+// client that made it owns it and closes it when it is destroyed or starts again.
+struct VerifiedUpdate {
+    int fd = -1;
+    QString file;          // the verified file, in a folder only this user can write
+    QString target;        // the copy under the name the operator chose
+    QString version;       // as the maker signed it
+    QString runParameters; // from the signed comment, never from the page
 };
 
 // Reads the named META tags of an HTML page (names without regard to case, attributes in any

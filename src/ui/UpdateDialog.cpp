@@ -20,6 +20,8 @@ namespace {
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
+    // The page's values and addresses are the maker's text, never markup to render.
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(left, top, width, 16);
     return l;
 }
@@ -82,7 +84,7 @@ UpdateDialog::UpdateDialog(const InterfaceTexts& texts, UpdateClient* client, QW
                    ? dialog.selectedFiles().first()
                    : QString();
     };
-    openDownload = &OpenDownloadedFile;
+    openDownload = &OpenVerifiedUpdate;
 
     connect(client_, &UpdateClient::infoRead, this, &UpdateDialog::AfterGetInfo);
     connect(client_, &UpdateClient::updateAvailable, this, &UpdateDialog::UpdateAvailable);
@@ -157,7 +159,7 @@ void UpdateDialog::AfterDownload(const QString& target) {
     setDetail({});
     progress_->setMaximum(100);
     progress_->setValue(0);
-    if (!openDownload(target, client_->info().runParameters)) {
+    if (!openDownload(client_->verifiedUpdate())) {
         setDetail(texts_.message(QStringLiteral("UpdateOpenFailed"),
                                  QStringLiteral("The downloaded file could not be opened")) +
                   QStringLiteral(": ") + QDir::toNativeSeparators(target));
@@ -172,9 +174,9 @@ void UpdateDialog::checkFailed(UpdateClient::Failure failure, const QString& det
 }
 
 void UpdateDialog::downloadFailed(UpdateClient::Failure failure, const QString& detail) {
-    const bool unverified = failure == UpdateClient::Failure::NoSignature ||
-                            failure == UpdateClient::Failure::BadSignature ||
-                            failure == UpdateClient::Failure::NoKey;
+    const bool unverified =
+        failure == UpdateClient::Failure::NoSignature || failure == UpdateClient::Failure::BadSignature ||
+        failure == UpdateClient::Failure::Refused || failure == UpdateClient::Failure::NoKey;
     setStatus(updateText(unverified ? 7 : 6));
     setDetail(failureText(failure, detail));
     progress_->setMaximum(100);
@@ -183,43 +185,12 @@ void UpdateDialog::downloadFailed(UpdateClient::Failure failure, const QString& 
 }
 
 QString UpdateDialog::failureText(UpdateClient::Failure failure, const QString& detail) const {
-    using F = UpdateClient::Failure;
-    auto msg = [this](const char* key, const char* english) {
-        return texts_.message(QLatin1String(key), QLatin1String(english));
-    };
     QString text;
-    switch (failure) {
-    case F::NoConnection:
-        text = updateText(4).isEmpty() ? QStringLiteral("No connection to the update server") : updateText(4);
-        break;
-    case F::Timeout:
-        text = msg("UpdateTimeout", "The update server did not answer in time");
-        break;
-    case F::HttpError:
-        text = msg("UpdateHttpError", "The update server answered with an error");
-        break;
-    case F::NoTags:
-        text = msg("UpdateNoTags", "The update page holds no update information");
-        break;
-    case F::TooLarge:
-        text = msg("UpdateTooLarge", "The update page or file is larger than allowed");
-        break;
-    case F::BadAddress:
-        text = detail.isEmpty() ? msg("UpdateNoDownload", "The update page names no download")
-                                : msg("UpdateBadAddress", "The update address is not a web address");
-        break;
-    case F::NoKey:
-        text = msg("UpdateNoKey", "The update key in the settings is not a valid key");
-        break;
-    case F::NoSignature:
-        text = msg("UpdateNoSignature", "The download has no signature; it was deleted");
-        break;
-    case F::BadSignature:
-        text = msg("UpdateBadSignature", "The signature does not match the download; it was deleted");
-        break;
-    case F::WriteFailed:
-        text = msg("UpdateWriteFailed", "The download could not be written");
-        break;
+    if (failure == UpdateClient::Failure::NoConnection && !updateText(4).isEmpty()) {
+        text = updateText(4);
+    } else {
+        const auto [key, english] = UpdateClient::failureWords(failure, detail);
+        text = texts_.message(QLatin1String(key), QLatin1String(english));
     }
     return detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
 }

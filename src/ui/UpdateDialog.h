@@ -27,8 +27,8 @@ public:
     QString startFolder;
     // Asks for the file to save to; empty when cancelled. Tests answer without a dialog.
     std::function<QString(QWidget* parent, const QString& suggestedPath)> chooseSaveName;
-    // Opens a verified download with the page's run parameters. Tests record the call.
-    std::function<bool(const QString& file, const QString& runParameters)> openDownload;
+    // Opens a verified download with its signed run parameters. Tests record the call.
+    std::function<bool(const VerifiedUpdate& update)> openDownload;
 
     // The client file name of the page, reduced to a bare name that cannot leave the folder.
     static QString SafeFileName(const QString& clientSideName, const QUrl& download);

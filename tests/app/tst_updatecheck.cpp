@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
 #include "ui/OperatorMessages.h"
+#include "ui/ProjectController.h"
 #include "ui/TForm1.h"
 #include "ui/UpdateDialog.h"
 #include "ui/commands/HelpCommand.h"
@@ -40,29 +41,36 @@ class TestUpdateCheck : public QObject {
     TestMaker maker_;
     InterfaceTexts texts_ = englishTexts();
     QByteArray content_ = QByteArray("PK\x03\x04") + QByteArray(200'000, 'n');
+    QByteArray signature_, tamperedSignature_;
+    QTemporaryDir work_;
 
     void serve(LoopbackHttp& server) {
         server.page("/newer", UpdatePage("4.1.0.110"));
         server.page("/same", UpdatePage("4.1.0.101"));
         server.page("/plain", "<html>no tags</html>");
         server.file("/files/Velmora.zip", content_);
-        server.file("/files/Velmora.zip.sig", maker_.sign(content_));
-        server.page("/tampered", UpdatePage("4.2", "/files/tampered.zip"));
+        server.file("/files/Velmora.zip.minisig", signature_);
+        server.page("/tampered", UpdatePage("4.1.0.110", "/files/tampered.zip"));
         QByteArray bad = content_;
         bad[10] = 'x';
         server.file("/files/tampered.zip", bad);
-        server.file("/files/tampered.zip.sig", maker_.sign(content_));
+        server.file("/files/tampered.zip.minisig", tamperedSignature_);
+    }
+
+    static void record(UpdateDialog* dialog, QList<Opened>* opened) {
+        dialog->openDownload = [opened](const VerifiedUpdate& update) {
+            *opened << Opened{update.file, update.runParameters};
+            return true;
+        };
     }
 
     UpdateDialog* makeDialog(QList<Opened>* opened, const QString& saveTo) {
         auto* client = new UpdateClient;
-        client->setPublicKey(maker_.publicKey);
+        client->setPublicKey(ParseMinisignKey(maker_.publicKey));
+        client->setWorkFolder(work_.filePath(QStringLiteral("updates")));
         auto* dialog = new UpdateDialog(texts_, client);
         dialog->chooseSaveName = [saveTo](QWidget*, const QString&) { return saveTo; };
-        dialog->openDownload = [opened](const QString& file, const QString& parameters) {
-            *opened << Opened{file, parameters};
-            return true;
-        };
+        record(dialog, opened);
         return dialog;
     }
 
@@ -71,6 +79,12 @@ class TestUpdateCheck : public QObject {
     static QPushButton* downloadBtn(UpdateDialog* d) { return d->findChild<QPushButton*>("DownloadBtn"); }
 
 private slots:
+    void initTestCase() {
+        signature_ =
+            maker_.sign(content_, TestMaker::release("4.1.0.110", "Velmora.zip", "--apply \"signed\""));
+        tamperedSignature_ = maker_.sign(content_, TestMaker::release("4.1.0.110", "tampered.zip"));
+    }
+
     void init() {
         messages::setSink([](messages::Kind, const QString&) { return true; });
     }
@@ -112,8 +126,10 @@ private slots:
         QTest::mouseClick(downloadBtn(d.get()), Qt::LeftButton);
         QCOMPARE(detail(d.get()), QStringLiteral("Downloading: Velmora.zip"));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
-        QCOMPARE(opened.first().file, target);
-        QCOMPARE(opened.first().parameters, QStringLiteral("--install \"quiet mode\""));
+        // The checked file in the private folder opens, with the signed parameters, not the page's.
+        QCOMPARE(opened.first().file, d->client()->verifiedUpdate().file);
+        QVERIFY(opened.first().file.startsWith(work_.path()));
+        QCOMPARE(opened.first().parameters, QStringLiteral("--apply \"signed\""));
         QCOMPARE(status(d.get()), QStringLiteral("Download complete"));
         QCOMPARE(ended.size(), 1);
         QFile got(target);
@@ -170,6 +186,86 @@ private slots:
         QVERIFY(!downloadBtn(d.get())->isEnabled());
     }
 
+    // Page values are the maker's text: markup in them is shown as written, never rendered.
+    void pageValuesAreShownAsPlainText() {
+        LoopbackHttp server;
+        const QByteArray markup = "&lt;img src=&quot;/nonexistent/fifo&quot;&gt;";
+        server.page("/markup", "<meta name=mxProduct content=\"" + markup +
+                                   "\">"
+                                   "<meta name=mxClientSideName content=\"&lt;b&gt;setup&lt;/b&gt;\">"
+                                   "<meta name=mxVersion content=\"&lt;i&gt;9&lt;/i&gt;\">");
+        server.page("/moved", "<meta name=mxRedirection content=\"ftp://&lt;u&gt;x&lt;/u&gt;/\">");
+        QList<Opened> opened;
+        std::unique_ptr<UpdateDialog> d(makeDialog(&opened, {}));
+        d->show();
+        d->check(server.url(QStringLiteral("/markup")));
+        QTRY_VERIFY_WITH_TIMEOUT(!d->client()->busy(), 20000);
+        QCOMPARE(d->findChild<QLabel*>("ProductLbl")->text(),
+                 QStringLiteral("<img src=\"/nonexistent/fifo\">"));
+        QCOMPARE(d->findChild<QLabel*>("ClientNameLbl")->text(), QStringLiteral("<b>setup</b>"));
+        QCOMPARE(d->findChild<QLabel*>("AvailableLbl")->text(), QStringLiteral("<i>9</i>"));
+        d->check(server.url(QStringLiteral("/moved")));
+        QTRY_VERIFY_WITH_TIMEOUT(detail(d.get()).contains(QStringLiteral("<u>")), 20000);
+        for (QLabel* label : d->findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    }
+
+    // A project is anybody's file: opening or saving one never decides whose updates are trusted
+    // or where help comes from.
+    void projectsDoNotChooseUpdatesOrHelp() {
+        LoopbackHttp server;
+        serve(server);
+        server.page("/foreign", UpdatePage("4.1.0.110"));
+        QTemporaryDir data;
+        TForm1 w(data.path());
+        QVERIFY(w.WriteSettingsFile()); // so the project holds every setting
+        IniFile ini = IniFile::load(w.folders().settingsFile());
+        ini.writeString(QLatin1String(SupportSection), QLatin1String(UpdateAddressKey),
+                        server.url(QStringLiteral("/newer")).toString());
+        ini.writeString(QLatin1String(SupportSection), QLatin1String(UpdateKeyKey), maker_.publicKey);
+        QVERIFY(ini.save(w.folders().settingsFile()));
+
+        const TestMaker stranger;
+        IniFile project = ini;
+        project.writeString(QLatin1String(SupportSection), QLatin1String(UpdateAddressKey),
+                            server.url(QStringLiteral("/foreign")).toString());
+        project.writeString(QLatin1String(SupportSection), QLatin1String(UpdateKeyKey), stranger.publicKey);
+        project.writeString(QLatin1String(SupportSection), QLatin1String(HelpAddressKey),
+                            QStringLiteral("https://foreign.example/help"));
+        const QString projectFile = w.folders().projectsFolder + QStringLiteral("/Foreign.mpr");
+        QVERIFY(project.save(projectFile));
+        auto* projects = w.findChild<ProjectController*>();
+        projects->chooseProject = [&](const QString&) { return projectFile; };
+        projects->OpenProject();
+        QCOMPARE(w.folders().currentSettingsFile, projectFile);
+        QList<QUrl> help;
+        w.findChild<HelpCommand*>()->openUrl = [&help](const QUrl& url) {
+            help << url;
+            return true;
+        };
+        // Once after opening the project, once after saving it as a project of its own.
+        for (int round = 1; round <= 2; ++round) {
+            if (round == 2) QVERIFY(projects->saveAs(QStringLiteral("Again")));
+            w.menu().update->trigger();
+            UpdateDialog* d = w.findChild<WindowCommands*>()->update()->dialog();
+            QTRY_VERIFY_WITH_TIMEOUT(!d->client()->busy(), 20000);
+            QCOMPARE(server.requests(), QStringList(round, QStringLiteral("/newer")));
+            QCOMPARE(d->client()->downloadAddress(), server.url(QStringLiteral("/files/Velmora.zip")));
+            d->close();
+            w.menu().help->trigger();
+            QCOMPARE(help.size(), round);
+            QCOMPARE(help.last(), QUrl(QString::fromLatin1(DefaultHelpAddress)));
+        }
+        QVERIFY(w.WriteSettingsFile());
+        const IniFile after = IniFile::load(w.folders().settingsFile());
+        const auto support = [&after](const char* key) {
+            return after.readString(QLatin1String(SupportSection), QLatin1String(key));
+        };
+        QCOMPARE(support(UpdateAddressKey), server.url(QStringLiteral("/newer")).toString());
+        QCOMPARE(support(UpdateKeyKey), maker_.publicKey);
+        QCOMPARE(support(HelpAddressKey), QString());
+    }
+
     // The page's name for the file is only a suggestion inside the chosen folder.
     void safeFileName_data() {
         QTest::addColumn<QString>("name");
@@ -200,12 +296,11 @@ private slots:
         serve(server);
         QTemporaryDir data;
         TForm1 w(data.path());
-        IniFile ini = IniFile::load(w.folders().currentSettingsFile);
+        IniFile ini = IniFile::load(w.folders().settingsFile());
         ini.writeString(QLatin1String(SupportSection), QLatin1String(UpdateAddressKey),
                         server.url(QStringLiteral("/newer")).toString());
-        ini.writeString(QLatin1String(SupportSection), QLatin1String(UpdateKeyKey),
-                        QString::fromLatin1(maker_.publicKey.toHex()));
-        QVERIFY(ini.save(w.folders().currentSettingsFile));
+        ini.writeString(QLatin1String(SupportSection), QLatin1String(UpdateKeyKey), maker_.publicKey);
+        QVERIFY(ini.save(w.folders().settingsFile()));
 
         w.menu().update->trigger();
         UpdateDialog* d = w.findChild<WindowCommands*>()->update()->dialog();
@@ -214,20 +309,14 @@ private slots:
         const QString target = data.filePath(QStringLiteral("Velmora.zip"));
         QList<Opened> opened;
         d->chooseSaveName = [target](QWidget*, const QString&) { return target; };
-        d->openDownload = [&opened](const QString& file, const QString& parameters) {
-            opened << Opened{file, parameters};
-            return true;
-        };
+        record(d, &opened);
         QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 20000);
 
         // A second check replaces the first dialog.
         w.menu().update->trigger();
         d = w.findChild<WindowCommands*>()->update()->dialog();
         d->chooseSaveName = [target](QWidget*, const QString&) { return target; };
-        d->openDownload = [&opened](const QString& file, const QString& parameters) {
-            opened << Opened{file, parameters};
-            return true;
-        };
+        record(d, &opened);
         QTRY_VERIFY_WITH_TIMEOUT(downloadBtn(d)->isEnabled(), 20000);
         QTRY_COMPARE(w.findChildren<UpdateDialog*>().size(), 1);
 

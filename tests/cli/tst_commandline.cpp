@@ -24,7 +24,7 @@ void TestCommandLine::answers_data() {
                                      << "velmora-cli: unknown command \"paint\".";
     QTest::newRow("unknown top option")
         << QStringList{"--colour"} << 2 << false << "velmora-cli: Unknown option 'colour'.";
-    for (const char* command : {"demo", "render", "transitions", "cinema", "grey"})
+    for (const char* command : {"demo", "render", "transitions", "cinema", "grey", "update"})
         QTest::addRow("%s --help", command) << QStringList{command, "--help"} << 0 << true
                                             << QStringLiteral("Usage: velmora-cli %1 [options]").arg(command);
     QTest::newRow("missing required") << QStringList{"render", "--source", "s.png"} << 2 << false
@@ -43,6 +43,21 @@ void TestCommandLine::answers_data() {
     QTest::newRow("bad size") << QStringList{"transitions", "--from", "a",      "--to", "b",
                                              "--out",       "o",      "--size", "3x3"}
                               << 2 << false << "velmora-cli transitions: --size needs WxH";
+    const QString key = QStringLiteral("RWSAYpe7Zke6el0Iw8OJk0YuTEGsdKicM3RIfGtl4ag+bEJBjxRvSYcJ");
+    QTest::newRow("update without address")
+        << QStringList{"update"} << 2 << false << "velmora-cli update: --address or --settings is required.";
+    QTest::newRow("update with a key not in minisign's form")
+        << QStringList{"update", "--address", "http://127.0.0.1:1/", "--key", QString(64, QLatin1Char('a'))}
+        << 2 << false << "velmora-cli update: --key needs the RW... line";
+    QTest::newRow("update download without key")
+        << QStringList{"update", "--address", "http://127.0.0.1:1/", "--download", "d"} << 2 << false
+        << "velmora-cli update: --download needs --key.";
+    QTest::newRow("update settings with address")
+        << QStringList{"update", "--settings", "s.ini", "--address", "http://127.0.0.1:1/"} << 2 << false
+        << "velmora-cli update: --settings takes the place of --address and --key.";
+    QTest::newRow("update unreachable")
+        << QStringList{"update", "--address", "http://127.0.0.1:1/", "--key", key} << 1 << false
+        << "velmora-cli update: No connection to the update server";
     QTest::newRow("failed job") << QStringList{"transitions", "--from", "none.png", "--to",
                                                "none.png",    "--out",  "o"}
                                 << 1 << false << "velmora-cli transitions: cannot read";

@@ -9,11 +9,6 @@
 
 namespace velmora {
 
-QString HelpAddress(const IniFile& settings) {
-    const QString address = settings.readString(QLatin1String(SupportSection), QLatin1String(HelpAddressKey));
-    return address.isEmpty() ? QString::fromLatin1(DefaultHelpAddress) : address;
-}
-
 QUrl WebAddress(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -31,7 +26,7 @@ HelpCommand::HelpCommand(TForm1* window)
 }
 
 void HelpCommand::ShowHelp() {
-    const QString address = HelpAddress(IniFile::load(window_->folders().currentSettingsFile));
+    const QString address = HelpAddress(IniFile::load(window_->folders().settingsFile()));
     const QUrl url = WebAddress(address);
     if (url.isEmpty()) {
         messages::warning(window_, QStringLiteral("The help address is not a web address: ") + address);

@@ -1,6 +1,8 @@
 #pragma once
-// "Help" opens the help address, a setting of its own: [Support] "Help address" in the settings
-// file.
+// "Help" opens the help address, a setting of its own: [Support] "Help address" in the data
+// folder's settings file.
+
+#include "config/SupportSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -9,14 +11,8 @@
 
 namespace velmora {
 
-class IniFile;
 class TForm1;
 
-inline constexpr const char* SupportSection = "Support";
-inline constexpr const char* HelpAddressKey = "Help address";
-inline constexpr const char* DefaultHelpAddress = "https://www.orvane.example/velmora/help";
-
-QString HelpAddress(const IniFile& settings);
 // Only complete http and https addresses are handed to the system; anything else is refused, so a
 // settings file cannot make Help start a program or open a local file.
 QUrl WebAddress(const QString& text);

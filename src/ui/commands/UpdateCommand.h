@@ -1,22 +1,17 @@
 #pragma once
 // "Check for update": the update dialog on the page of [Support] "Update address", downloads checked
-// against the built-in key or the one of [Support] "Update key". A verified update that opens ends
-// the program as "Exit" does.
+// against the built-in key or the one of [Support] "Update key", both of the data folder's own
+// settings file. A verified update that opens ends the program as "Exit" does.
+
+#include "config/SupportSettings.h"
 
 #include <QObject>
 #include <QPointer>
 
 namespace velmora {
 
-class IniFile;
 class TForm1;
 class UpdateDialog;
-
-inline constexpr const char* UpdateAddressKey = "Update address";
-inline constexpr const char* UpdateKeyKey = "Update key";
-inline constexpr const char* DefaultUpdateAddress = "https://www.orvane.example/velmora/update.html";
-
-QString UpdateAddress(const IniFile& settings);
 
 class UpdateCommand : public QObject {
     Q_OBJECT
