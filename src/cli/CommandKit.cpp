@@ -2,8 +2,11 @@
 
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
+#include "config/ProjectFile.h"
 #include "engine/Initiate.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTextStream>
 #include <algorithm>
@@ -87,6 +90,30 @@ void Progress::finish() {
     std::fflush(stderr);
     drawn_ = false;
     shownPercent_ = -1;
+}
+
+int LoadSettingsFile(const QString& path, IniFile* ini, QString* why) {
+    if (!QFileInfo(path).isFile()) {
+        *why = QStringLiteral("no settings file %1").arg(path);
+        return ExitUsage;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return ExitFailed;
+    }
+    file.close();
+    QString refused;
+    *ini = IniFile::load(path, &refused);
+    if (!refused.isEmpty()) {
+        *why = refused;
+        return ExitFailed;
+    }
+    if (!HoldsSettings(*ini)) {
+        *why = QStringLiteral("%1 holds no settings").arg(path);
+        return ExitFailed;
+    }
+    return -1;
 }
 
 bool ApplySetting(const QString& set, IniFile& ini, QString* error) {

@@ -66,6 +66,10 @@ class IniFile;
 struct AppSettings;
 struct MosaicSettings;
 
+// The --settings file: ExitUsage when there is no such file, ExitFailed when it cannot be read, is
+// too large or holds no setting (running on the defaults instead would pass for a result). Else -1.
+int LoadSettingsFile(const QString& path, IniFile* ini, QString* why);
+
 // "Section.Key=Value": the key may hold blanks and dots; the section ends at the first dot.
 bool ApplySetting(const QString& set, IniFile& ini, QString* error);
 

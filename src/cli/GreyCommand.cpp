@@ -77,11 +77,8 @@ int RunGreyCommand(const QStringList& args) {
                     cl.value(QStringLiteral("settings")), cl.value(QStringLiteral("out"))};
     QString error;
     IniFile ini;
-    if (!o.settings.isEmpty()) {
-        if (!QFileInfo(o.settings).isFile())
-            return fail(2, QStringLiteral("no settings file %1").arg(o.settings));
-        ini = IniFile::load(o.settings);
-    }
+    if (!o.settings.isEmpty())
+        if (const int code = LoadSettingsFile(o.settings, &ini, &error); code >= 0) return fail(code, error);
     const auto m = ReadAppSettings(ini, AppSettings{}).mosaic;
     if (!QFileInfo(o.library).isDir()) return fail(2, QStringLiteral("no library folder %1").arg(o.library));
 

@@ -107,11 +107,8 @@ int RunRenderCommand(const QStringList& args) {
     const auto fail = [&cl](int code, const QString& why) { return cl.fail(code, why); };
 
     IniFile ini;
-    if (!o.settings.isEmpty()) {
-        if (!QFileInfo(o.settings).isFile())
-            return fail(2, QStringLiteral("no settings file %1").arg(o.settings));
-        ini = IniFile::load(o.settings);
-    }
+    if (!o.settings.isEmpty())
+        if (const int code = LoadSettingsFile(o.settings, &ini, &error); code >= 0) return fail(code, error);
     for (const QString& s : o.sets)
         if (!ApplySetting(s, ini, &error)) return cl.usage(error);
     const AppSettings settings = ReadAppSettings(ini, AppSettings{});

@@ -154,14 +154,21 @@ QString IniFile::decode(const QByteArray& bytes) {
     return mixed;
 }
 
+QString IniFile::tooLarge(qint64 size) {
+    constexpr double mb = 1024 * 1024;
+    // Rounded up, so a file just over the limit never reads as the limit itself.
+    return QStringLiteral("too large (%1 MB; the limit is %2 MB)")
+        .arg(QString::number(std::ceil(double(size) * 10 / mb) / 10, 'f', 1))
+        .arg(MaxFileSize / qint64(mb));
+}
+
 IniFile IniFile::load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     if (file.size() > MaxFileSize) {
         if (error)
-            *error = QStringLiteral("%1 is too large (%2 MB) and was not read.")
-                         .arg(QDir::toNativeSeparators(path))
-                         .arg(file.size() / (1024 * 1024));
+            *error = QStringLiteral("%1 is %2 and was not read.")
+                         .arg(QDir::toNativeSeparators(path), tooLarge(file.size()));
         return {};
     }
     return fromText(decode(file.read(MaxFileSize)));

@@ -41,6 +41,8 @@ public:
 
     static constexpr int MaxStringLength = 2047;
     static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    // "too large (5.1 MB; the limit is 4 MB)" for a file of `size` bytes.
+    static QString tooLarge(qint64 size);
 
 private:
     enum class Kind { Other, Section, Key };

@@ -30,9 +30,9 @@ QString ProjectFileName(const QString& name) {
 
 ProjectNameProblem CheckProjectName(const QString& name) {
     if (name.contains(u'/') || name.contains(u'\\')) return ProjectNameProblem::PathCharacters;
-    const QString file = ProjectFileName(name);
-    if (name.trimmed().isEmpty() || file.size() == qsizetype(qstrlen(ProjectExtension)))
-        return ProjectNameProblem::Empty;
+    if (name.trimmed().isEmpty()) return ProjectNameProblem::Empty;
+    // The file keeps the name's leading dot.
+    if (name.startsWith(u'.')) return ProjectNameProblem::Hidden;
     return ProjectNameProblem::None;
 }
 
@@ -53,6 +53,17 @@ bool CopyProjectFile(const QString& settingsFile, const QString& target, QString
     return WriteFileSafely(target, bytes, error);
 }
 
+bool HoldsSettings(const IniFile& ini) {
+    IniFile expected;
+    WriteAppSettings(AppSettings{}, expected);
+    for (const char* name : Sections) {
+        const QString section = QLatin1String(name);
+        for (const QString& key : expected.keys(section))
+            if (ini.hasKey(section, key)) return true;
+    }
+    return false;
+}
+
 ProjectRead ReadProjectFile(const QString& path, const AppSettings& current) {
     ProjectRead result;
     result.settings = current;
@@ -62,13 +73,22 @@ ProjectRead ReadProjectFile(const QString& path, const AppSettings& current) {
         return result;
     }
     if (file.size() > IniFile::MaxFileSize) {
-        result.error = QStringLiteral("the file is too large (%1 MB)").arg(file.size() / (1024 * 1024));
+        result.error = QStringLiteral("the file is ") + IniFile::tooLarge(file.size());
         return result;
     }
-    const QByteArray bytes = file.read(IniFile::MaxFileSize);
+    QByteArray bytes = file.read(IniFile::MaxFileSize);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;
+    }
+    const bool blank = bytes.trimmed().isEmpty();
+    // The settings writer ends every line, so a last line without its end was cut short, perhaps
+    // inside its value.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        const qsizetype end = bytes.lastIndexOf('\n') + 1;
+        const QString last = IniFile::decode(bytes.mid(end)).trimmed();
+        bytes.truncate(end);
+        result.cutLine = last;
     }
     const IniFile project = IniFile::fromText(IniFile::decode(bytes));
 
@@ -97,8 +117,9 @@ ProjectRead ReadProjectFile(const QString& path, const AppSettings& current) {
             result.missingSections << section;
     }
     if (found == 0) {
-        result.error = bytes.trimmed().isEmpty() ? QStringLiteral("the file is empty")
-                                                 : QStringLiteral("the file holds no settings");
+        result.error =
+            blank ? QStringLiteral("the file is empty") : QStringLiteral("the file holds no settings");
+        result.cutLine.clear();
         result.readSections.clear();
         result.partSections.clear();
         result.missingSections.clear();
@@ -110,9 +131,10 @@ ProjectRead ReadProjectFile(const QString& path, const AppSettings& current) {
         if (project.hasKey(QStringLiteral("Settings"), k))
             result.folders << ProjectFolder{k, project.readString(QStringLiteral("Settings"), k)};
     }
-    result.outcome = result.partSections.isEmpty() && result.missingSections.isEmpty()
-                         ? ProjectRead::Outcome::Complete
-                         : ProjectRead::Outcome::Partial;
+    result.outcome =
+        result.partSections.isEmpty() && result.missingSections.isEmpty() && result.cutLine.isEmpty()
+            ? ProjectRead::Outcome::Complete
+            : ProjectRead::Outcome::Partial;
     return result;
 }
 

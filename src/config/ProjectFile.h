@@ -15,9 +15,10 @@ inline constexpr const char* ProjectExtension = ".mpr";
 // The part after the last dot becomes "mpr"; a name without a dot gets ".mpr": show.final -> show.mpr.
 QString ProjectFileName(const QString& name);
 
-enum class ProjectNameProblem { None, Empty, PathCharacters };
-// A name must stay a file name inside the Projects folder: no folder separators, and something
-// before its extension (".mpr" alone would be a hidden file the open dialog never lists).
+enum class ProjectNameProblem { None, Empty, PathCharacters, Hidden };
+// A name must stay a file name inside the Projects folder: no folder separators, something before
+// its extension, and no leading dot (".." or ".party" would be a hidden file the open dialog never
+// lists).
 ProjectNameProblem CheckProjectName(const QString& name);
 
 // Copies the settings file to target through a temporary file, so a full disk never leaves half a
@@ -39,9 +40,17 @@ struct ProjectRead {
     QStringList partSections;     // some keys present
     QStringList missingSections;  // no key present
     QList<ProjectFolder> folders; // the working locations the file names
+    // A last line without its line end, not applied: the file may have been cut inside it
+    // ("Show booth=22" cut to "Show booth=2"). Empty when the file ends with a line end.
+    QString cutLine;
 };
 
-// An unreadable file (cannot be opened, too large, no setting in it) changes nothing.
+class IniFile;
+// True when ini holds at least one key that the settings writer writes for the window.
+bool HoldsSettings(const IniFile& ini);
+
+// An unreadable file (cannot be opened, too large, no setting in it) changes nothing. A file whose
+// last line has no line end reads as Partial without that line.
 ProjectRead ReadProjectFile(const QString& path, const AppSettings& current);
 
 } // namespace velmora

@@ -67,7 +67,9 @@ bool ScanInitialFolder(const QString& folder, LibraryTables& library, const Engi
     for (int j = 1; j <= count; ++j)
         library.pictures[j] = LibraryPicture{dir.filePath(jpgs[j - 1]), {}};
     library.libraryCount = count;
-    hooks.emitLog(QStringLiteral("%1 (%2 %3)").arg(hooks.t(164)).arg(count).arg(hooks.t(96)));
+    // Text 96 is also a tab caption and comes padded with blanks for it.
+    hooks.emitLog(
+        QStringLiteral("%1 (%2 %3)").arg(hooks.t(164).trimmed()).arg(count).arg(hooks.t(96).trimmed()));
     if (found > MaxPictures)
         hooks.emitLog(QStringLiteral("The library folder holds %1 pictures; only the first %2 are used.")
                           .arg(found)

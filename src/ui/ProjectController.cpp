@@ -3,6 +3,7 @@
 #include "config/ProjectFile.h"
 #include "ui/OperatorMessages.h"
 #include "ui/PlainText.h"
+#include "ui/ProjectsFolder.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -58,6 +59,10 @@ bool ProjectController::acceptName(const QString& name) {
         messages::warning(window_,
                           message("ProjectNamePath", "A project name cannot contain / or \\: %1").arg(name));
         return false;
+    case ProjectNameProblem::Hidden:
+        messages::warning(window_,
+                          message("ProjectNameDot", "A project name cannot begin with a dot: %1").arg(name));
+        return false;
     }
     return false;
 }
@@ -83,7 +88,10 @@ bool ProjectController::saveAs(const QString& name) {
 }
 
 void ProjectController::OpenProject() {
-    const QString path = chooseProject(window_->folders().projectsFolder);
+    const QString folder = window_->folders().projectsFolder;
+    for (const QString& line : ListEveryProject(folder, window_->texts()))
+        window_->EventLogAppend(line);
+    const QString path = chooseProject(folder);
     if (path.isEmpty()) return;
     const ProjectRead read = ReadProjectFile(path, window_->CurrentSettings());
     if (read.outcome == ProjectRead::Outcome::Unreadable) {
@@ -107,6 +115,15 @@ void ProjectController::OpenProject() {
         if (!read.missingSections.isEmpty())
             told += u'\n' + message("ProjectSectionsMissing", "Not in the file, kept as they were: %1")
                                 .arg(read.missingSections.join(sep));
+        if (!read.cutLine.isEmpty()) {
+            const int shown = 80;
+            const QString line =
+                read.cutLine.size() > shown ? read.cutLine.left(shown) + u'\u2026' : read.cutLine;
+            told += u'\n' +
+                    message("ProjectLastLineCut",
+                            "The last line has no line end, so it may be cut short; it was not applied: %1")
+                        .arg(OneLine(line));
+        }
         messages::warning(window_, told);
     }
     // A project from another machine keeps its folders; the log says which ones are not here.

@@ -29,12 +29,14 @@ ScenarioBuilder::ScenarioBuilder(TForm1* window, ProjectController* projects)
 }
 
 void ScenarioBuilder::SetScene(int box, int item) {
-    if (box != 1) return;
+    // The second box counts too: an opened project sets it after the first and may pair them wrongly.
+    if (box != 1 && box != 2) return;
     auto* movement = window_->findChild<QComboBox*>(QStringLiteral("SceneBox2"));
     if (!movement) return;
+    const bool background = (box == 1 ? item : boxItem(window_, 1)) == 1;
     // A mosaic that starts from the background colour is built up; flying out would have nothing to take.
-    if (item == 1) movement->setCurrentIndex(0);
-    movement->setEnabled(item != 1);
+    if (background) movement->setCurrentIndex(0);
+    movement->setEnabled(!background);
 }
 
 void ScenarioBuilder::CreateScene() {

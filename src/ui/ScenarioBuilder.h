@@ -15,7 +15,7 @@ public:
     ScenarioBuilder(TForm1* window, ProjectController* projects);
 
     void CreateScene();
-    // Change handler of the six boxes.
+    // Change handler of the six boxes: the first two are kept a consistent pair.
     void SetScene(int box, int item);
 
 private:

@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
+#include "engine/LibraryAnalysis.h"
 #include "ui/EventLog.h"
 #include "ui/LanguageApplier.h"
 #include "ui/OperatorMessages.h"
@@ -7,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace velmora;
 
@@ -140,6 +144,38 @@ private slots:
         QCOMPARE(header(log, 0), QStringLiteral(" Time"));
         QCOMPARE(header(images, 3), QStringLiteral(" Booth"));
         QCOMPARE(w.eventLog()->entry(lines).text, QStringLiteral(" kept"));
+    }
+
+    // The library scan's log line joins two texts; one of them is padded for its tab caption.
+    void libraryReadLineHasNoStrayBlanks_data() {
+        QTest::addColumn<QString>("language");
+        const QDir shipped(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages"));
+        for (const QString& file : shipped.entryList({QStringLiteral("*.lan")}, QDir::Files))
+            QTest::newRow(qPrintable(file)) << shipped.filePath(file);
+    }
+    void libraryReadLineHasNoStrayBlanks() {
+        QFETCH(QString, language);
+        const std::optional<InterfaceTexts> texts = ReadLanguageFile(language);
+        QVERIFY(texts);
+        QTemporaryDir library;
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(Qt::gray);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(tile.save(library.filePath(QLatin1String(name)), "JPG"));
+        QStringList log;
+        EngineHooks hooks;
+        hooks.log = [&log](const QString& line) { log << line; };
+        hooks.text = [&texts](int n) { return texts->text(n); };
+        auto tables = std::make_unique<LibraryTables>();
+        QVERIFY(ScanInitialFolder(library.path(), *tables, hooks));
+        const QString line =
+            texts->text(164).trimmed() + QStringLiteral(" (3 ") + texts->text(96).trimmed() + u')';
+        QVERIFY2(log.contains(line), qPrintable(log.join(u'|')));
+        QVERIFY(!line.contains(QStringLiteral("  ")));
+        if (language.endsWith(QStringLiteral("/English.lan")))
+            QCOMPARE(line, QStringLiteral("Library folder read (3 pictures)"));
+        // The tab caption keeps its padding.
+        QVERIFY(texts->text(96).startsWith(QStringLiteral("  ")));
     }
 
     // The floating settings window open while the language changes keeps the whole panel in view.

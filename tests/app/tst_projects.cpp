@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 
 using namespace velmora;
 
@@ -156,6 +157,10 @@ private slots:
         QTest::newRow("extension only") << ".mpr";
         QTest::newRow("into the settings") << "../Settings/Velmora";
         QTest::newRow("backslash") << "..\\Gala";
+        // Hidden files, which the open dialog never lists.
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("leading dot") << ".party";
+        QTest::newRow("leading dot, extension") << ".party.final";
     }
     void refusedNames() {
         QFETCH(QString, name);
@@ -296,6 +301,79 @@ private slots:
         QCOMPARE(movement->currentIndex(), 0);
     }
 
+    // A project that pairs a background start with flying out: the movement box is put back to
+    // flying in, as choosing the background start does, so a scenario created next never saves a
+    // cleared mosaic that flies out.
+    void openedScenarioKeepsTheRule() {
+        Show show;
+        writeFile(show.project("Broken.mpr"),
+                  QStringLiteral("[Settings]\nSource path=%1\n[Scenario]\nBox1=1\nBox2=1\n")
+                      .arg(show.sources())
+                      .toUtf8());
+        TForm1 w(show.data());
+        projects(w);
+        chosen_ = show.project("Broken.mpr");
+        w.menu().openProject->trigger();
+        auto* movement = get<QComboBox>(w, "SceneBox2");
+        QCOMPARE(get<QComboBox>(w, "SceneBox1")->currentIndex(), 1);
+        QCOMPARE(movement->currentIndex(), 0);
+        QVERIFY(!movement->isEnabled());
+
+        told_.clear();
+        name_ = QStringLiteral("Scene");
+        get<QPushButton>(w, "SceneBtn")->click();
+        QVERIFY2(told_.isEmpty(), qPrintable(lastText()));
+        const IniFile scene = IniFile::load(show.project("Scene.mpr"));
+        QCOMPARE(scene.readBool("Mosaic", "Clear mosaic", false), true);
+        QCOMPARE(scene.readBool("Others", "Invert", true), false);
+        QCOMPARE(scene.readInteger("Scenario", "Box2", -1), 0);
+    }
+
+    // Every project in the folder is one the open dialog lists and Qt opens: a hidden name loses
+    // its leading dots, a name that is not UTF-8 takes its Latin-1 reading, and the log says so.
+    void everyProjectIsListed() {
+        Show show;
+        QVERIFY(QDir().mkpath(show.projects()));
+        const QByteArray project =
+            QStringLiteral("[Settings]\nSource path=%1\n[Mosaic]\nSize=64\n").arg(show.sources()).toUtf8();
+        writeFile(show.project(".party.mpr"), project);
+        writeFile(show.project("..mpr"), project);
+        writeFile(show.project("party.mpr"), "[Mosaic]\nSize=32\n");
+        const QByteArray latin1 = QFile::encodeName(show.projects()) + "/F\xe9te.mpr";
+        {
+            QFile raw;
+            const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(raw.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(raw.write(project), project.size());
+        }
+        TForm1 w(show.data());
+        projects(w);
+        const int logged = w.eventLog()->eventCount();
+        w.menu().openProject->trigger(); // Cancel in the dialog
+        QVERIFY(told_.isEmpty());
+        const QStringList listed =
+            QDir(show.projects()).entryList({"*.mpr"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QString fete = QString::fromLatin1("F\xe9te.mpr");
+        QCOMPARE(listed, (QStringList{fete, "party (2).mpr", "party.mpr", "Project.mpr"}));
+        QVERIFY(QDir(show.projects()).entryList(QDir::Hidden | QDir::Files).size() == listed.size());
+        QStringList lines;
+        for (int row = logged + 1; row <= w.eventLog()->eventCount(); ++row)
+            lines << w.eventLog()->entry(row).text;
+        QCOMPARE(lines.size(), 3);
+        const QString log = lines.join('\n');
+        QVERIFY2(log.contains("party (2).mpr") && log.contains("Project.mpr") && log.contains(fete),
+                 qPrintable(log));
+
+        for (const QString& name : {fete, QStringLiteral("party (2).mpr")}) {
+            get<QSpinBox>(w, "CellSpin")->setValue(48);
+            chosen_ = show.projects() + u'/' + name;
+            w.menu().openProject->trigger();
+            QCOMPARE(w.folders().currentSettingsFile, chosen_);
+            QCOMPARE(get<QSpinBox>(w, "CellSpin")->value(), 64);
+        }
+    }
+
     // Only a picture with an alpha channel opens the two transparency choices; it keeps their items.
     void transparencyFollowsAlpha() {
         Show show;
@@ -382,6 +460,9 @@ private slots:
         QTest::newRow("truncated")
             << QByteArray("[Settings]\nMute=0\n[Colours]\nBrightness=12\n[Timers]\nBlend=30\nSh") << true
             << "Mosaic";
+        QTest::newRow("cut inside the last value")
+            << QByteArray("[Settings]\nMute=0\n[Colours]\nBrightness=12\n[Timers]\nShow booth=2") << true
+            << "it was not applied: Show booth=2";
     }
     void openDamagedProject() {
         QFETCH(QByteArray, bytes);
@@ -393,6 +474,7 @@ private slots:
         projects(w);
         get<QSpinBox>(w, "CellSpin")->setValue(64);
         get<QSlider>(w, "BrightBar")->setValue(-5);
+        const int booth = get<QSlider>(w, "BoothBar")->value();
         const QString before = w.folders().currentSettingsFile;
         chosen_ = show.project("Damaged.mpr");
         w.menu().openProject->trigger();
@@ -400,6 +482,7 @@ private slots:
         QVERIFY2(lastText().contains("Damaged.mpr") && lastText().contains(said), qPrintable(lastText()));
         QCOMPARE(get<QSpinBox>(w, "CellSpin")->value(), 64);
         QCOMPARE(get<QSlider>(w, "BrightBar")->value(), applied ? 12 : -5);
+        QCOMPARE(get<QSlider>(w, "BoothBar")->value(), booth);
         QCOMPARE(w.folders().currentSettingsFile, applied ? show.project("Damaged.mpr") : before);
         QCOMPARE(bytesOf(show.project("Damaged.mpr")), bytes);
     }

@@ -99,6 +99,11 @@ void TestGrey::refusesBadInput_data() {
     QTest::newRow("missing settings file")
         << QStringList{"--source", "s100.png", "--library", "lib100", "--settings", "nowhere.ini"} << 2;
     QTest::newRow("missing source") << QStringList{"--source", "none.png", "--library", "lib100"} << 1;
+    // A settings file the reader refuses is no reason to run on the defaults.
+    QTest::newRow("settings file too large")
+        << QStringList{"--source", "s100.png", "--library", "lib100", "--settings", "large.ini"} << 1;
+    QTest::newRow("no settings in the file")
+        << QStringList{"--source", "s100.png", "--library", "lib100", "--settings", "s100.png"} << 1;
     QTest::newRow("output folder is a file")
         << QStringList{"--source", "s100.png", "--library", "lib100", "--out", "s100.png"} << 1;
 }
@@ -108,11 +113,20 @@ void TestGrey::refusesBadInput() {
     QFETCH(int, code);
     makeSource("s100.png", 100);
     makeLibrary("lib100", 100);
+    QFile large(dir_.filePath("large.ini"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.write("[Mosaic]\nDistance=2\n") > 0 && large.resize(5 * 1024 * 1024));
+    large.close();
     for (QString& a : args)
         if (!a.startsWith("--") && a != "red") a = dir_.filePath(a);
     const Run r = run(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains("velmora-cli grey: "), qPrintable(r.err));
+    QCOMPARE(r.err.count("velmora-cli grey: "), 1);
+    // A refused settings file stops the command before any work.
+    if (args.contains("--settings")) QVERIFY2(!r.out.contains("Gray quality"), qPrintable(r.out));
+    if (QTest::currentDataTag() == QLatin1String("settings file too large"))
+        QVERIFY2(r.err.contains("5.0 MB; the limit is 4 MB"), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestGrey)

@@ -75,8 +75,13 @@ private slots:
         QTest::newRow("blanks inside") << "Gala 2026" << int(ProjectNameProblem::None);
         QTest::newRow("empty") << "" << int(ProjectNameProblem::Empty);
         QTest::newRow("blanks") << "   " << int(ProjectNameProblem::Empty);
-        QTest::newRow("extension only") << ".final" << int(ProjectNameProblem::Empty);
-        QTest::newRow("dot") << "." << int(ProjectNameProblem::Empty);
+        // The open dialog never lists a hidden file.
+        QTest::newRow("extension only") << ".final" << int(ProjectNameProblem::Hidden);
+        QTest::newRow("dot") << "." << int(ProjectNameProblem::Hidden);
+        QTest::newRow("dot dot") << ".." << int(ProjectNameProblem::Hidden);
+        QTest::newRow("leading dot") << ".party" << int(ProjectNameProblem::Hidden);
+        QTest::newRow("leading dot, extension") << ".party.final" << int(ProjectNameProblem::Hidden);
+        QTest::newRow("dot inside") << "gala.party.final" << int(ProjectNameProblem::None);
         QTest::newRow("slash") << "../Settings/Velmora" << int(ProjectNameProblem::PathCharacters);
         QTest::newRow("absolute") << "/tmp/Gala" << int(ProjectNameProblem::PathCharacters);
         QTest::newRow("backslash") << "..\\Gala" << int(ProjectNameProblem::PathCharacters);
@@ -127,6 +132,45 @@ private slots:
         QCOMPARE(read.settings.scenario.box1, 0);
     }
 
+    // The writer ends every line, so a last line without its end may have been cut inside its value
+    // ("Show booth=22" cut to "Show booth=2"): it is not applied, and the read says which line it was.
+    void lastLineWithoutEndIsNotApplied_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cutLine");
+        QTest::addColumn<int>("showBooth");
+        AppSettings s = showSettings();
+        s.timers.showBooth = 22;
+        s.scenario.commercials = QStringLiteral("1,0,1"); // the last line the writer writes
+        const QByteArray whole = projectText(s);
+        const qsizetype booth = whole.indexOf("Show booth=22");
+        QVERIFY(booth > 0 && whole.endsWith('\n'));
+        QTest::newRow("cut inside a value") << whole.left(booth + 12) << "Show booth=2" << 99;
+        const QByteArray lastLine = whole.chopped(1).mid(whole.chopped(1).lastIndexOf('\n') + 1);
+        QTest::newRow("no end after the last key") << whole.chopped(1) << QString::fromUtf8(lastLine) << 22;
+        QTest::newRow("line end") << whole << "" << 22;
+        QTest::newRow("CRLF line ends") << QByteArray(whole).replace("\n", "\r\n") << "" << 22;
+        QTest::newRow("blanks after the last line end") << whole + "  "
+                                                        << "" << 22;
+    }
+    void lastLineWithoutEndIsNotApplied() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cutLine);
+        QFETCH(int, showBooth);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Cut.mpr");
+        writeFile(path, bytes);
+        AppSettings current;
+        current.timers.showBooth = 99;
+        current.scenario.commercials = QStringLiteral("0,0");
+        const ProjectRead read = ReadProjectFile(path, current);
+        QCOMPARE(read.cutLine, cutLine);
+        QCOMPARE(int(read.outcome),
+                 int(cutLine.isEmpty() ? ProjectRead::Outcome::Complete : ProjectRead::Outcome::Partial));
+        QCOMPARE(read.settings.timers.showBooth, showBooth);
+        // Either cut short, the file never reaches its last key: the value of now stays.
+        QCOMPARE(read.settings.scenario.commercials, cutLine.isEmpty() ? "1,0,1" : "0,0");
+    }
+
     void unreadableProjectChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
@@ -136,7 +180,9 @@ private slots:
         QTest::newRow("zeros") << QByteArray(4096, '\0') << "no settings";
         QTest::newRow("a picture") << jpeg << "no settings";
         QTest::newRow("other ini") << QByteArray("[Interface]\n1=About\n") << "no settings";
-        QTest::newRow("too large") << QByteArray(IniFile::MaxFileSize + 1, ';') << "too large";
+        QTest::newRow("too large") << QByteArray(IniFile::MaxFileSize + 1, ';')
+                                   << "too large (4.1 MB; the limit is 4 MB)";
+        QTest::newRow("5 MB") << QByteArray(5 * 1024 * 1024, ';') << "too large (5.0 MB; the limit is 4 MB)";
         QTest::newRow("a folder") << QByteArray("<folder>") << "";
     }
     void unreadableProjectChangesNothing() {
