@@ -251,6 +251,12 @@ SoundConverter::SoundConverter(const AVCodecContext* source, int rate, int chann
         break;
     }
     bytesPerSample_ = av_get_bytes_per_sample(AVSampleFormat(format_));
+    // A header may declare any rate: for an absurd one the resampler's filters take seconds to
+    // build, so such sound is left out and the video plays silently.
+    constexpr int LowestRate = 1000, HighestRate = 768000, MostChannels = 64;
+    if (source->sample_rate < LowestRate || source->sample_rate > HighestRate ||
+        source->ch_layout.nb_channels > MostChannels)
+        return;
     AVChannelLayout out;
     av_channel_layout_default(&out, channels);
     AVChannelLayout in;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -110,6 +111,34 @@ private slots:
         const QImage kept = pictures.first();
         pictures.clear();
         QCOMPARE(kept.size(), size);
+    }
+
+    // A file may declare any sample rate; building a resampler for an absurd one takes seconds
+    // of sines, so such sound is left out and the video plays silently.
+    void soundAtAnUnplayableRateIsLeftOut_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("CD") << 44100 << 2 << true;
+        QTest::newRow("studio") << 192000 << 6 << true;
+        QTest::newRow("no rate") << 0 << 2 << false;
+        QTest::newRow("half a gigahertz") << 524288270 << 1 << false;
+        QTest::newRow("below hearing") << 3 << 1 << false;
+        QTest::newRow("too many channels") << 48000 << 200 << false;
+    }
+    void soundAtAnUnplayableRateIsLeftOut() {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(bool, valid);
+        AVCodecContext* source = avcodec_alloc_context3(nullptr);
+        source->sample_rate = rate;
+        source->sample_fmt = AV_SAMPLE_FMT_U8;
+        av_channel_layout_default(&source->ch_layout, channels);
+        {
+            const player::SoundConverter converter(source, 48000, 2, player::SoundConverter::Sample::Int16);
+            QCOMPARE(converter.valid(), valid);
+        }
+        avcodec_free_context(&source);
     }
 };
 
