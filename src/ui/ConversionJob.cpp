@@ -11,9 +11,15 @@ namespace {
 
 constexpr qsizetype KeptErrorBytes = 4096;
 
-QString lastLine(const QByteArray& text) {
+// ffmpeg ends a failure with "Conversion failed!"; the line before names the cause ("No space left
+// on device").
+QString causeLine(const QByteArray& text) {
     const QList<QByteArray> lines = text.trimmed().split('\n');
-    return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last()).trimmed();
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (!line.isEmpty() && line != "Conversion failed!") return QString::fromUtf8(line);
+    }
+    return {};
 }
 
 } // namespace
@@ -27,10 +33,11 @@ ConversionJob::ConversionJob(QObject* parent) : QObject(parent), process_(new QP
     });
     connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         readErrors();
+        if (status != QProcess::NormalExit || code != 0) QFile::remove(output_); // cut off: no result
         if (status != QProcess::NormalExit)
             done(false, QStringLiteral("ffmpeg ended abnormally"));
         else if (code != 0)
-            done(false, QStringLiteral("ffmpeg exit code %1: %2").arg(code).arg(lastLine(errors_)));
+            done(false, QStringLiteral("ffmpeg exit code %1: %2").arg(code).arg(causeLine(errors_)));
         else
             done(true, {});
     });
@@ -49,17 +56,13 @@ void ConversionJob::cancel() {
 }
 
 QStringList ConversionJob::Arguments(const QString& input, const QString& output) {
-    return {QStringLiteral("-nostdin"),
-            QStringLiteral("-hide_banner"),
-            QStringLiteral("-nostats"),
-            QStringLiteral("-progress"),
-            QStringLiteral("pipe:1"),
-            QStringLiteral("-i"),
-            input,
-            QStringLiteral("-c:v"),
-            QStringLiteral("libx264"),
-            QStringLiteral("-an"),
-            QStringLiteral("-y"),
+    return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+            QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-i"), input,
+            QStringLiteral("-c:v"), QStringLiteral("libx264"),
+            // What phones, browsers and venue players take: 4:2:0 in whole 2 x 2 blocks. swscale
+            // moves full-range MJPEG into the video range on the way, so the colours stay.
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-vf"),
+            QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2"), QStringLiteral("-an"), QStringLiteral("-y"),
             output};
 }
 

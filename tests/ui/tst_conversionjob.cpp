@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 
 using namespace velmora;
 
@@ -21,6 +22,7 @@ using testing::WriteScript;
 class TestConversionJob : public QObject {
     Q_OBJECT
 private slots:
+    void convertsWithTheRealProgram_data();
     void convertsWithTheRealProgram();
     void failuresAreReported_data();
     void failuresAreReported();
@@ -28,14 +30,26 @@ private slots:
     void cancelLeavesNoHalfFile();
 };
 
+void TestConversionJob::convertsWithTheRealProgram_data() {
+    QTest::addColumn<QStringList>("codec");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("MJPEG, full range") << QStringList{"-c:v", "mjpeg"} << "160x120";
+    QTest::newRow("Uncompressed, odd size")
+        << QStringList{"-c:v", "rawvideo", "-pix_fmt", "bgr24"} << "161x121";
+}
+
+// The MP4 plays everywhere: H.264 in yuv420p, and an orange stays orange.
 void TestConversionJob::convertsWithTheRealProgram() {
+    QFETCH(QStringList, codec);
+    QFETCH(QString, size);
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) QSKIP("ffmpeg is not installed");
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("Recording.avi"));
     const QString out = dir.filePath(QStringLiteral("Recording.mp4"));
     QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                               {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                "testsrc=size=160x120:rate=24", "-t", "2", "-c:v", "mjpeg", in}),
+                               QStringList{"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                           "color=c=0xE07820:size=" + size + ":rate=24", "-t", "2"} +
+                                   codec + QStringList{in}),
              0);
     QFile stale(out); // an earlier conversion is replaced
     QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -56,9 +70,21 @@ void TestConversionJob::convertsWithTheRealProgram() {
 
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=codec_name", "-of", "csv=p=0", out});
+                                            "stream=codec_name,pix_fmt", "-of", "csv=p=0", out});
     QVERIFY(probe.waitForFinished(30000));
-    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("h264"));
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("h264,yuv420p"));
+
+    QProcess pixel;
+    pixel.start(QStringLiteral("ffmpeg"),
+                {"-nostdin", "-v", "error", "-i", out, "-frames:v", "1", "-vf", "crop=2:2:40:40,scale=1:1",
+                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    QVERIFY(pixel.waitForFinished(30000));
+    const QByteArray rgb = pixel.readAllStandardOutput();
+    QCOMPARE(rgb.size(), 3);
+    const int expected[3] = {0xE0, 0x78, 0x20};
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(std::abs(uchar(rgb[c]) - expected[c]) <= 8,
+                 qPrintable(QStringLiteral("channel %1: %2").arg(c).arg(uchar(rgb[c]))));
 }
 
 void TestConversionJob::failuresAreReported_data() {
@@ -70,6 +96,11 @@ void TestConversionJob::failuresAreReported_data() {
     QTest::newRow("ffmpeg fails") << "echo 'Invalid data found when processing input' >&2\nexit 1\n"
                                   << true << true << "Invalid data found";
     QTest::newRow("killed") << "kill -9 $$\n" << true << true << "abnormally";
+    // The cause, not ffmpeg's closing words; the cut-off MP4 it began is removed.
+    QTest::newRow("disk full") << "for last; do :; done\nprintf 'ftyp' > \"$last\"\n"
+                                  "echo '[mp4 @ 0x5] Error writing trailer: No space left on device' >&2\n"
+                                  "echo 'Conversion failed!' >&2\nexit 1\n"
+                               << true << true << "No space left on device";
     QTest::newRow("no recording") << "exit 0\n" << false << false << "no recording to convert";
 }
 
@@ -101,6 +132,7 @@ void TestConversionJob::failuresAreReported() {
     QCOMPARE(done.size(), 1);
     QVERIFY(!done[0][0].toBool());
     QVERIFY2(done[0][1].toString().contains(reason), qPrintable(done[0][1].toString()));
+    QVERIFY(!QFile::exists(dir.filePath("Recording.mp4")));
 }
 
 // No shell sees the names: quotes, blanks and "$(...)" in a file name stay part of the name.
