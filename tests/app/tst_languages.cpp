@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
 #include "engine/LibraryAnalysis.h"
@@ -149,7 +150,7 @@ private slots:
     // The library scan's log line joins two texts; one of them is padded for its tab caption.
     void libraryReadLineHasNoStrayBlanks_data() {
         QTest::addColumn<QString>("language");
-        const QDir shipped(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages"));
+        const QDir shipped(checkoutPath(QStringLiteral("/data/Languages")));
         for (const QString& file : shipped.entryList({QStringLiteral("*.lan")}, QDir::Files))
             QTest::newRow(qPrintable(file)) << shipped.filePath(file);
     }

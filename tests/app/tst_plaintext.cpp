@@ -1,4 +1,5 @@
 #include "ShowFolders.h"
+#include "TestPaths.h"
 #include "ui/LanguageMenu.h"
 #include "ui/OperatorMessages.h"
 #include "ui/ProjectController.h"
@@ -88,7 +89,7 @@ bool inColourDialog(const QWidget* widget) {
 
 void copyEnglish(const QString& to) {
     QDir().mkpath(QFileInfo(to).path());
-    QVERIFY(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages/English.lan"), to));
+    QVERIFY(QFile::copy(checkoutPath(QStringLiteral("/data/Languages/English.lan")), to));
 }
 
 enum class Place {

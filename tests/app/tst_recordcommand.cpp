@@ -1,5 +1,6 @@
 // The unattended recording of the real program on the demo data, as a kiosk would start it.
 
+#include "TestPaths.h"
 #include "app/CommandLine.h"
 
 #include <QDir>
@@ -59,12 +60,12 @@ private slots:
         QTemporaryDir dir;
         const QString data = dir.filePath("demo");
         QProcess cli;
-        cli.start(VELMORA_BIN_DIR "/velmora-cli", {"demo", data});
+        cli.start(programPath(QStringLiteral("velmora-cli")), {"demo", data});
         QVERIFY(cli.waitForFinished(300000));
         QCOMPARE(cli.exitCode(), 0);
 
         QProcess app;
-        app.start(VELMORA_BIN_DIR "/velmora",
+        app.start(programPath(QStringLiteral("velmora")),
                   {"--data-dir", data, "--initiate", "--start", "--record", "10", "--convert"});
         QVERIFY(app.waitForStarted());
         const QString avi = data + "/Recordings/Recording.avi";

@@ -1,4 +1,5 @@
 #include "LoopbackHttp.h"
+#include "TestPaths.h"
 #include "UpdateFixtures.h"
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
@@ -26,7 +27,7 @@ using namespace velmora;
 namespace {
 
 InterfaceTexts englishTexts() {
-    return ReadLanguageFile(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages/English.lan")).value();
+    return ReadLanguageFile(checkoutPath(QStringLiteral("/data/Languages/English.lan"))).value();
 }
 
 struct Opened {

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "TestPaths.h"
 #include "config/IniFile.h"
 #include "engine/Geometry.h"
 #include "ui/EventLog.h"
@@ -113,7 +114,7 @@ int runAndTerminate(const QString& dataDir, int waitMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {QStringLiteral("--data-dir"), dataDir});
+    app.start(programPath(QStringLiteral("velmora")), {QStringLiteral("--data-dir"), dataDir});
     if (!app.waitForStarted()) return -1;
     QTest::qWait(waitMs);
     ::kill(pid_t(app.processId()), SIGTERM);
@@ -345,7 +346,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {QStringLiteral("--data-dir"), dir.path()});
+        app.start(programPath(QStringLiteral("velmora")), {QStringLiteral("--data-dir"), dir.path()});
         QVERIFY(app.waitForStarted());
         const QString ini = dir.filePath(QStringLiteral("Settings/Velmora.ini"));
         // The data folder tree appears during start-up, well after the signals are caught.

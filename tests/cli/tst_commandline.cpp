@@ -1,3 +1,5 @@
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -70,7 +72,7 @@ void TestCommandLine::answers() {
     QFETCH(QString, start);
     QProcess cli;
     cli.setWorkingDirectory(QDir::tempPath());
-    cli.start(QStringLiteral(VELMORA_BIN_DIR "/velmora-cli"), args);
+    cli.start(programPath(QStringLiteral("velmora-cli")), args);
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), code);

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "cli/DemoData.h"
 #include "cli/DemoTiles.h"
 #include "config/IniFile.h"
@@ -315,7 +316,7 @@ private slots:
         blocker.close();
         QProcess cli;
         cli.setWorkingDirectory(tmp.path());
-        cli.start(VELMORA_BIN_DIR "/velmora-cli", args);
+        cli.start(programPath(QStringLiteral("velmora-cli")), args);
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), exitCode);

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "grayengine/GreyBitmaps.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ private:
 
 TestGrey::Run TestGrey::run(const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora-cli"), QStringList{"grey"} + args);
+    p.start(programPath(QStringLiteral("velmora-cli")), QStringList{"grey"} + args);
     if (!p.waitForFinished(120000)) return {-1, {}, {}};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

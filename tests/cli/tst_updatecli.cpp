@@ -1,4 +1,5 @@
 #include "LoopbackHttp.h"
+#include "TestPaths.h"
 #include "UpdateFixtures.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ class TestUpdateCli : public QObject {
         QProcess p;
         p.setWorkingDirectory(dir_.path());
         QSignalSpy finished(&p, &QProcess::finished);
-        p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora-cli"), QStringList{QStringLiteral("update")} + args);
+        p.start(programPath(QStringLiteral("velmora-cli")), QStringList{QStringLiteral("update")} + args);
         if (!finished.wait(60000)) return {-1, {}, {}};
         auto lines = [](const QByteArray& text) {
             QStringList kept;

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "config/IniFile.h"
 #include "config/LanguageFile.h"
 
@@ -14,7 +15,7 @@ using namespace velmora;
 namespace {
 
 QString languagesFolder() {
-    return QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages");
+    return checkoutPath(QStringLiteral("/data/Languages"));
 }
 
 void writeFile(const QString& path, const QByteArray& content) {

@@ -1,6 +1,8 @@
 #pragma once
 // JPEG files for the decoding and library tests, written into a temporary folder.
 
+#include "TestPaths.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -75,7 +77,7 @@ inline QByteArray WithOrientation(const QByteArray& jpeg, int orientation, bool 
 
 // Where the test data of the repository lies.
 inline QString TestDataPath(const QString& name) {
-    return QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/") + name;
+    return checkoutPath(QStringLiteral("/tests/data/")) + name;
 }
 
 inline QByteArray FileBytes(const QString& path) {

@@ -1,4 +1,5 @@
 #include "AllPanels.h"
+#include "TestPaths.h"
 #include "config/LanguageFile.h"
 #include "ui/LanguageApplier.h"
 
@@ -28,7 +29,7 @@ InterfaceTexts readLanguage(const QByteArray& content) {
 }
 
 InterfaceTexts shipped(const char* name) {
-    return ReadLanguageFile(QStringLiteral(VELMORA_SOURCE_DIR "/data/Languages/") + QLatin1String(name) +
+    return ReadLanguageFile(checkoutPath(QStringLiteral("/data/Languages/")) + QLatin1String(name) +
                             QStringLiteral(".lan"))
         .value_or(InterfaceTexts{});
 }
