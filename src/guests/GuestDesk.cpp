@@ -1,0 +1,1 @@
+#include "guests/GuestDesk.h"
