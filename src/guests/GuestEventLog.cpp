@@ -1,0 +1,143 @@
+#include "guests/GuestEventLog.h"
+
+#include "config/LanguageFile.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+qint64 SteadyMs() {
+    static QElapsedTimer* since = [] {
+        auto* t = new QElapsedTimer;
+        t->start();
+        return t;
+    }();
+    return since->elapsed();
+}
+
+bool BreaksTheLine(char16_t c) {
+    return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f;
+}
+
+} // namespace
+
+QString GuestOneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!BreaksTheLine(c))
+            out += ch;
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c <= 0xff)
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+GuestEventLog::GuestEventLog(QObject* parent, Clock clock)
+    : QObject(parent), clock_(clock ? std::move(clock) : Clock(SteadyMs)), wake_(new QTimer(this)) {
+    wake_->setSingleShot(true);
+    connect(wake_, &QTimer::timeout, this, [this] {
+        std::lock_guard lock(mutex_);
+        wakeArmed_ = false;
+        collectDue(clock_());
+    });
+}
+
+void GuestEventLog::report(GuestRefusal reason, const QHostAddress& client, const QString& detail) {
+    std::lock_guard lock(mutex_);
+    const qint64 now = clock_();
+    collectDue(now);
+    const QString address = client.toString();
+    Seen& seen = seen_[{int(reason), address}];
+    if (seen.toldAt > 0 && now - seen.toldAt < QuietMs) {
+        ++seen.held;
+        seen.detail = detail;
+        wakeAt(seen.toldAt + QuietMs);
+        return;
+    }
+    seen = {now > 0 ? now : 1, 0, {}};
+    waiting_.append({reason, address, detail, 1});
+    announce();
+}
+
+QList<GuestEvent> GuestEventLog::take() {
+    std::lock_guard lock(mutex_);
+    collectDue(clock_());
+    announced_ = false;
+    return std::exchange(waiting_, {});
+}
+
+void GuestEventLog::collectDue(qint64 now) {
+    qint64 nextDue = -1;
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        Seen& seen = it->second;
+        if (now - seen.toldAt < QuietMs) {
+            if (seen.held > 0 && (nextDue < 0 || seen.toldAt + QuietMs < nextDue)) nextDue = seen.toldAt + QuietMs;
+            ++it;
+        } else if (seen.held > 0) {
+            waiting_.append({GuestRefusal(it->first.first), it->first.second, seen.detail, seen.held});
+            seen = {now, 0, {}};
+            ++it;
+        } else {
+            it = seen_.erase(it);
+        }
+    }
+    if (!waiting_.isEmpty()) announce();
+    if (nextDue >= 0) wakeAt(nextDue);
+}
+
+void GuestEventLog::announce() {
+    if (announced_) return;
+    announced_ = true;
+    // Queued, so the owner never takes inside report() on the server's thread.
+    QMetaObject::invokeMethod(this, &GuestEventLog::eventsWaiting, Qt::QueuedConnection);
+}
+
+void GuestEventLog::wakeAt(qint64 due) {
+    if (wakeArmed_) return;
+    wakeArmed_ = true;
+    const qint64 in = std::max<qint64>(0, due - clock_());
+    QMetaObject::invokeMethod(this, [this, in] { wake_->start(int(std::min<qint64>(in, QuietMs))); },
+                              Qt::QueuedConnection);
+}
+
+QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event) {
+    static const std::pair<const char*, const char*> Messages[] = {
+        {"GuestTooLarge", "Guest upload refused, larger than allowed: %1"},
+        {"GuestTooOften", "Guest upload refused, sent too often: %1"},
+        {"GuestNotAPicture", "Guest upload refused, not a picture: %1"},
+        {"GuestMalformed", "Guest upload refused, not a valid form: %1"},
+        {"GuestCutShort", "Guest upload cut short: %1"},
+        {"GuestStalled", "Guest upload stalled and was dropped: %1"},
+        {"GuestConnectionLimit", "Guest connection refused, the server has all it can take: %1"},
+        {"GuestAddressLimit", "Guest connection refused, too many from one address: %1"},
+        {"GuestBusy", "Guest upload refused, the desk is busy: %1"},
+        {"GuestNotStored", "Guest upload not stored, the Incoming folder cannot be written: %1"},
+    };
+    const auto& [key, english] = Messages[int(event.reason)];
+    QString line = texts.message(QLatin1String(key), QLatin1String(english)).arg(event.client);
+    if (!event.detail.isEmpty())
+        line += QLatin1Char(' ') + texts.message(QStringLiteral("GuestName"), QStringLiteral("(name: %1)"))
+                                       .arg(GuestOneLine(event.detail));
+    if (event.count > 1)
+        line += QLatin1Char(' ') +
+                texts.message(QStringLiteral("GuestTimes"), QStringLiteral("(%1 times in the last minute)"))
+                    .arg(event.count);
+    return line;
+}
+
+} // namespace velmora
