@@ -86,7 +86,8 @@ void GuestEventLog::collectDue(qint64 now) {
     for (auto it = seen_.begin(); it != seen_.end();) {
         Seen& seen = it->second;
         if (now - seen.toldAt < QuietMs) {
-            if (seen.held > 0 && (nextDue < 0 || seen.toldAt + QuietMs < nextDue)) nextDue = seen.toldAt + QuietMs;
+            if (seen.held > 0 && (nextDue < 0 || seen.toldAt + QuietMs < nextDue))
+                nextDue = seen.toldAt + QuietMs;
             ++it;
         } else if (seen.held > 0) {
             waiting_.append({GuestRefusal(it->first.first), it->first.second, seen.detail, seen.held});
@@ -111,8 +112,8 @@ void GuestEventLog::wakeAt(qint64 due) {
     if (wakeArmed_) return;
     wakeArmed_ = true;
     const qint64 in = std::max<qint64>(0, due - clock_());
-    QMetaObject::invokeMethod(this, [this, in] { wake_->start(int(std::min<qint64>(in, QuietMs))); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, in] { wake_->start(int(std::min<qint64>(in, QuietMs))); }, Qt::QueuedConnection);
 }
 
 QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event) {

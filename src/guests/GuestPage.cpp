@@ -33,7 +33,9 @@ GuestPageTexts GuestPageTexts::from(const InterfaceTexts& t) {
     return p;
 }
 
-GuestPageTexts GuestPageTexts::english() { return from(InterfaceTexts{}); }
+GuestPageTexts GuestPageTexts::english() {
+    return from(InterfaceTexts{});
+}
 
 GuestPageTexts GuestPageTexts::read(const QString& folder, const QString& name) {
     const QString file = FindLanguageFile(folder, name);
@@ -43,8 +45,7 @@ GuestPageTexts GuestPageTexts::read(const QString& folder, const QString& name) 
 
 QByteArray GuestContentPolicy(const QByteArray& nonce) {
     QByteArray policy = "default-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
-    if (!nonce.isEmpty())
-        policy += "; script-src 'nonce-" + nonce + "'; style-src 'nonce-" + nonce + "'";
+    if (!nonce.isEmpty()) policy += "; script-src 'nonce-" + nonce + "'; style-src 'nonce-" + nonce + "'";
     return policy;
 }
 
@@ -175,41 +176,65 @@ constexpr const char* Script = R"(
 })();
 )";
 
-QByteArray Esc(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+QByteArray Esc(const QString& text) {
+    return text.toHtmlEscaped().toUtf8();
+}
 
 } // namespace
 
 QByteArray GuestPageHtml(const GuestPageTexts& t, const QByteArray& lang, const QByteArray& nonce) {
     QByteArray page;
     page.reserve(8192);
-    page += "<!DOCTYPE html>\n<html lang=\"" + lang + "\"><head><meta charset=\"utf-8\">"
+    page += "<!DOCTYPE html>\n<html lang=\"" + lang +
+            "\"><head><meta charset=\"utf-8\">"
             "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-            "<title>" + Esc(t.title) + "</title><style nonce=\"" + nonce + "\">" + Style + "</style></head>\n";
+            "<title>" +
+            Esc(t.title) + "</title><style nonce=\"" + nonce + "\">" + Style + "</style></head>\n";
     const std::pair<const char*, const QString*> data[] = {
-        {"sending", &t.sending},   {"queued", &t.queued},     {"waiting", &t.waiting},
-        {"place", &t.place},       {"wait", &t.wait},         {"approved", &t.approved},
-        {"rejected", &t.rejected}, {"onwall", &t.onWall},     {"toolarge", &t.tooLarge},
-        {"toooften", &t.tooOften}, {"notapicture", &t.notAPicture}, {"failed", &t.failed},
+        {"sending", &t.sending},
+        {"queued", &t.queued},
+        {"waiting", &t.waiting},
+        {"place", &t.place},
+        {"wait", &t.wait},
+        {"approved", &t.approved},
+        {"rejected", &t.rejected},
+        {"onwall", &t.onWall},
+        {"toolarge", &t.tooLarge},
+        {"toooften", &t.tooOften},
+        {"notapicture", &t.notAPicture},
+        {"failed", &t.failed},
     };
     page += "<body";
     for (const auto& [key, text] : data)
         page += QByteArray(" data-") + key + "=\"" + Esc(*text) + "\"";
-    page += ">\n<main>\n<h1>" + Esc(t.title) + "</h1>\n<p>" + Esc(t.intro) + "</p>\n"
+    page += ">\n<main>\n<h1>" + Esc(t.title) + "</h1>\n<p>" + Esc(t.intro) +
+            "</p>\n"
             "<form id=\"f\">\n"
-            "<label class=\"btn\" for=\"take\">" + Esc(t.take) + "</label>"
+            "<label class=\"btn\" for=\"take\">" +
+            Esc(t.take) +
+            "</label>"
             "<input id=\"take\" type=\"file\" accept=\"image/*\" capture>\n"
-            "<label class=\"btn alt\" for=\"choose\">" + Esc(t.choose) + "</label>"
+            "<label class=\"btn alt\" for=\"choose\">" +
+            Esc(t.choose) +
+            "</label>"
             "<input id=\"choose\" type=\"file\" accept=\"image/*\">\n"
             "<p id=\"chosen\"></p>\n"
-            "<label for=\"name\">" + Esc(t.name) + "</label>"
+            "<label for=\"name\">" +
+            Esc(t.name) +
+            "</label>"
             "<input id=\"name\" type=\"text\" maxlength=\"100\" autocomplete=\"nickname\">\n"
-            "<button id=\"send\" type=\"submit\" disabled>" + Esc(t.send) + "</button>\n"
+            "<button id=\"send\" type=\"submit\" disabled>" +
+            Esc(t.send) +
+            "</button>\n"
             "</form>\n"
             "<progress id=\"bar\" max=\"100\" value=\"0\" hidden></progress>\n"
             "<p id=\"msg\" role=\"status\" aria-live=\"polite\"></p>\n"
             "<p id=\"state\" aria-live=\"polite\"></p>\n"
-            "<img id=\"where\" alt=\"" + Esc(t.where) + "\" hidden>\n"
-            "</main>\n<script nonce=\"" + nonce + "\">" + Script + "</script>\n</body></html>\n";
+            "<img id=\"where\" alt=\"" +
+            Esc(t.where) +
+            "\" hidden>\n"
+            "</main>\n<script nonce=\"" +
+            nonce + "\">" + Script + "</script>\n</body></html>\n";
     return page;
 }
 

@@ -10,8 +10,8 @@ namespace velmora {
 class InterfaceTexts;
 
 struct GuestPageTexts {
-    QString title, intro, take, choose, name, send, sending, queued, waiting, place, wait, approved,
-        rejected, onWall, where, tooLarge, tooOften, notAPicture, failed;
+    QString title, intro, take, choose, name, send, sending, queued, waiting, place, wait, approved, rejected,
+        onWall, where, tooLarge, tooOften, notAPicture, failed;
 
     // From a language's "Messages"; English for what it does not give.
     static GuestPageTexts from(const InterfaceTexts& texts);

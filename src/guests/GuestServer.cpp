@@ -65,14 +65,20 @@ QByteArray Header(MHD_Connection* connection, const char* name) {
     return QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name));
 }
 
-QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray Json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 const char* StateName(GuestPhotoState state) {
     switch (state) {
-    case GuestPhotoState::Waiting: return "waiting";
-    case GuestPhotoState::Approved: return "approved";
-    case GuestPhotoState::Rejected: return "rejected";
-    case GuestPhotoState::OnTheWall: return "onwall";
+    case GuestPhotoState::Waiting:
+        return "waiting";
+    case GuestPhotoState::Approved:
+        return "approved";
+    case GuestPhotoState::Rejected:
+        return "rejected";
+    case GuestPhotoState::OnTheWall:
+        return "onwall";
     }
     return "waiting";
 }
@@ -112,8 +118,8 @@ struct GuestServer::Impl {
 
     MHD_Result send(MHD_Connection* c, unsigned status, const QByteArray& body, const char* type,
                     const QByteArray& nonce = {}) {
-        MHD_Response* response = MHD_create_response_from_buffer(size_t(body.size()), const_cast<char*>(body.constData()),
-                                                                 MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = MHD_create_response_from_buffer(
+            size_t(body.size()), const_cast<char*>(body.constData()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         MHD_add_response_header(response, "Content-Security-Policy", GuestContentPolicy(nonce).constData());
@@ -129,7 +135,9 @@ struct GuestServer::Impl {
     MHD_Result sendJson(MHD_Connection* c, unsigned status, const QJsonObject& object) {
         return send(c, status, Json(object), "application/json");
     }
-    MHD_Result notFound(MHD_Connection* c) { return send(c, MHD_HTTP_NOT_FOUND, "Not found\n", "text/plain"); }
+    MHD_Result notFound(MHD_Connection* c) {
+        return send(c, MHD_HTTP_NOT_FOUND, "Not found\n", "text/plain");
+    }
     MHD_Result refuse(MHD_Connection* c, GuestRefusal reason) {
         static const std::pair<unsigned, const char*> Answers[] = {
             {MHD_HTTP_CONTENT_TOO_LARGE, "too large"},
@@ -148,9 +156,11 @@ struct GuestServer::Impl {
     }
 
     MHD_Result page(MHD_Connection* c) {
-        const bool german = ChooseGuestLanguage(Header(c, MHD_HTTP_HEADER_ACCEPT_LANGUAGE)) == GuestLanguage::German;
+        const bool german =
+            ChooseGuestLanguage(Header(c, MHD_HTTP_HEADER_ACCEPT_LANGUAGE)) == GuestLanguage::German;
         const QByteArray nonce = GuestNonce();
-        return send(c, MHD_HTTP_OK, GuestPageHtml(german ? config.german : config.english, german ? "de" : "en", nonce),
+        return send(c, MHD_HTTP_OK,
+                    GuestPageHtml(german ? config.german : config.english, german ? "de" : "en", nonce),
                     "text/html; charset=utf-8", nonce);
     }
 
@@ -232,7 +242,8 @@ struct GuestServer::Impl {
         }
         const GuestDesk::Accepted accepted = desk.accept(upload);
         switch (accepted.refusal) {
-        case GuestDesk::Refusal::None: return sendJson(c, MHD_HTTP_CREATED, {{"id", accepted.id}});
+        case GuestDesk::Refusal::None:
+            return sendJson(c, MHD_HTTP_CREATED, {{"id", accepted.id}});
         case GuestDesk::Refusal::NotAPicture:
             log.report(GuestRefusal::NotAPicture, r.client, upload.guestName);
             return refuse(c, GuestRefusal::NotAPicture);
@@ -282,11 +293,16 @@ struct GuestServer::Impl {
         }
         const GuestRoute route = MatchGuestRoute(QByteArray(method), QByteArray(url), s.config.code);
         switch (route.kind) {
-        case GuestRoute::Page: return s.page(c);
-        case GuestRoute::Upload: return s.beginUpload(c, context);
-        case GuestRoute::Status: return s.status(c, route.id);
-        case GuestRoute::Where: return s.where(c, route.id);
-        case GuestRoute::None: break;
+        case GuestRoute::Page:
+            return s.page(c);
+        case GuestRoute::Upload:
+            return s.beginUpload(c, context);
+        case GuestRoute::Status:
+            return s.status(c, route.id);
+        case GuestRoute::Where:
+            return s.where(c, route.id);
+        case GuestRoute::None:
+            break;
         }
         return s.notFound(c);
     }
@@ -295,13 +311,15 @@ struct GuestServer::Impl {
         auto* r = static_cast<Request*>(*context);
         if (!r) return;
         *context = nullptr;
+        r->spool.discard(); // gone before the operator hears of it
         if (!r->answered && !r->reported) {
             if (how == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED)
                 static_cast<Impl*>(cls)->log.report(GuestRefusal::Stalled, r->client);
-            else if (how != MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN && how != MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            else if (how != MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN &&
+                     how != MHD_REQUEST_TERMINATED_COMPLETED_OK)
                 static_cast<Impl*>(cls)->log.report(GuestRefusal::CutShort, r->client);
         }
-        delete r; // and its file
+        delete r;
     }
 
     // Our own count comes first so the refusal can name the address; MHD's limits, one higher,
@@ -322,7 +340,8 @@ struct GuestServer::Impl {
         return MHD_NO;
     }
 
-    static void connection(void* cls, MHD_Connection* c, void** context, MHD_ConnectionNotificationCode what) {
+    static void connection(void* cls, MHD_Connection* c, void** context,
+                           MHD_ConnectionNotificationCode what) {
         Impl& s = *static_cast<Impl*>(cls);
         std::lock_guard lock(s.mutex);
         if (what == MHD_CONNECTION_NOTIFY_STARTED) {
@@ -344,11 +363,17 @@ struct GuestServer::Impl {
 
 GuestServer::GuestServer(GuestDesk& desk, GuestEventLog& log) : desk_(desk), log_(log) {}
 
-GuestServer::~GuestServer() { stop(); }
+GuestServer::~GuestServer() {
+    stop();
+}
 
-bool GuestServer::isRunning() const { return bool(impl_); }
+bool GuestServer::isRunning() const {
+    return bool(impl_);
+}
 
-quint16 GuestServer::port() const { return impl_ ? impl_->port : 0; }
+quint16 GuestServer::port() const {
+    return impl_ ? impl_->port : 0;
+}
 
 std::optional<GuestServer::StartError> GuestServer::start(const GuestServerConfig& config) {
     // Our own port is not taken; free it for the new start.
@@ -365,7 +390,8 @@ std::optional<GuestServer::StartError> GuestServer::start(const GuestServerConfi
     address.sin_family = AF_INET;
     address.sin_port = htons(config.port);
     address.sin_addr.s_addr = htonl(config.address.toIPv4Address());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, ListenBacklog) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, ListenBacklog) != 0) {
         const int error = errno;
         ::close(fd);
         return failed(error == EADDRINUSE ? StartError::PortTaken
@@ -384,10 +410,11 @@ std::optional<GuestServer::StartError> GuestServer::start(const GuestServerConfi
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ITC, 0, &Impl::mayConnect, impl.get(),
         &Impl::handle, impl.get(), MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT,
         unsigned(config.connections + 1), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        unsigned(config.connectionsPerAddress + 1), MHD_OPTION_CONNECTION_TIMEOUT, unsigned(config.timeoutSeconds),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(config.connectionMemory), MHD_OPTION_NOTIFY_COMPLETED,
-        &Impl::completed, impl.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::connection, impl.get(),
-        MHD_OPTION_UNESCAPE_CALLBACK, &Impl::keepEscapes, nullptr, MHD_OPTION_END);
+        unsigned(config.connectionsPerAddress + 1), MHD_OPTION_CONNECTION_TIMEOUT,
+        unsigned(config.timeoutSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(config.connectionMemory),
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, impl.get(), MHD_OPTION_NOTIFY_CONNECTION,
+        &Impl::connection, impl.get(), MHD_OPTION_UNESCAPE_CALLBACK, &Impl::keepEscapes, nullptr,
+        MHD_OPTION_END);
     if (!impl->daemon) {
         ::close(fd);
         return StartError{StartError::Failed, config.port, QStringLiteral("libmicrohttpd")};
@@ -417,10 +444,12 @@ QString GuestStartErrorText(const InterfaceTexts& texts, const GuestServer::Star
                      QStringLiteral("The guest server did not start: port %1 needs special rights. "
                                     "Choose a port above 1023."))
             .arg(error.port);
-    case GuestServer::StartError::Failed: break;
+    case GuestServer::StartError::Failed:
+        break;
     }
     return texts
-        .message(QStringLiteral("GuestStartFailed"), QStringLiteral("The guest server did not start on port %1: %2"))
+        .message(QStringLiteral("GuestStartFailed"),
+                 QStringLiteral("The guest server did not start on port %1: %2"))
         .arg(error.port)
         .arg(error.system);
 }

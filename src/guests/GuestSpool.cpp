@@ -11,7 +11,9 @@
 
 namespace velmora {
 
-GuestSpool::~GuestSpool() { discard(); }
+GuestSpool::~GuestSpool() {
+    discard();
+}
 
 bool GuestSpool::create(const QString& folder, QString* error) {
     discard();
@@ -19,7 +21,8 @@ bool GuestSpool::create(const QString& folder, QString* error) {
         quint64 random[2];
         QRandomGenerator::system()->fillRange(random);
         const QString path = folder + QLatin1Char('/') + QLatin1String(Prefix) +
-                             QStringLiteral("%1%2").arg(random[0], 16, 16, QLatin1Char('0'))
+                             QStringLiteral("%1%2")
+                                 .arg(random[0], 16, 16, QLatin1Char('0'))
                                  .arg(random[1], 16, 16, QLatin1Char('0'));
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -64,8 +67,8 @@ void GuestSpool::discard() {
 
 void GuestSpool::removeLeftovers(const QString& folder) {
     QDir dir(folder);
-    const QStringList names = dir.entryList({QLatin1String(Prefix) + QLatin1Char('*')},
-                                            QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        dir.entryList({QLatin1String(Prefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
         dir.remove(name);
 }
