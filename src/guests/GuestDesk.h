@@ -24,8 +24,8 @@ struct GuestPhotoStatus {
     GuestPhotoState state = GuestPhotoState::Waiting;
     int queuePlace = -1; // 1 = shown next; -1 when not waiting for the show
     int estimatedWaitSeconds = -1;
-    int column = -1; // the cell in the current mosaic, once on the wall
-    int row = -1;
+    int column = -1; // the cell in the current mosaic, once on the wall; counted from 1, as the
+    int row = -1;    // guest's page shows them
 };
 
 class GuestDesk {
