@@ -8,7 +8,7 @@ file(GLOB deb ${out}/*.deb)
 if(NOT rc EQUAL 0 OR NOT deb)
   message(FATAL_ERROR "cpack failed (${rc}):\n${log}")
 endif()
-execute_process(COMMAND ${LINTIAN} --fail-on error,warning --no-tag-display-limit ${deb}
+execute_process(COMMAND ${LINTIAN} --fail-on error,warning --tag-display-limit 0 ${deb}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "lintian finds errors or warnings in ${deb}")
