@@ -25,8 +25,8 @@ namespace {
 
 constexpr int IoBufferBytes = 1 << 18;
 // Room set aside on the disk ahead of the frames, so a full disk is found before a frame is cut
-// in two and while the index still fits: at most 16 + 8 bytes a frame (idx1 and OpenDML entries),
-// twice for a second RIFF chunk begun on the way, and the chunk headers.
+// in two and while the index still fits: 16 bytes a frame for idx1 and 8 for the OpenDML index,
+// rounded up, and the headers of the chunks that end the file.
 constexpr int64_t ReserveAheadBytes = 8 << 20;
 constexpr int64_t IndexBytesPerFrame = 32;
 constexpr int64_t IndexBytesFixed = 4096;
@@ -270,7 +270,7 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     broken_ = torn_ = false;
     ioErrno_ = 0;
     cause_.clear();
-    packets_ = 0;
+    entries_ = 0;
     reservedEnd_ = 0;
     auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
     io_ = avio_alloc_context(buffer, IoBufferBytes, 1, this, nullptr, &AviSink::writeIo, &AviSink::seekIo);
@@ -290,15 +290,15 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     if (!flushIo(&why)) return fail(why);
     committed_ = avio_tell(io_);
     // A disk without room for an empty recording's index refuses the recording now.
-    if (!makeRoom(0, &why))
+    if (!makeRoom(0, 0, &why))
         return fail(QStringLiteral("unable to create AVI file %1: %2").arg(path_, cause_));
     lastSync_ = std::chrono::steady_clock::now();
     return true;
 }
 
-bool AviSink::makeRoom(int packetBytes, QString* error) {
+bool AviSink::makeRoom(int64_t bytes, int64_t entries, QString* error) {
     const int64_t at = avio_tell(io_);
-    const int64_t need = at + 9 + packetBytes + IndexBytesFixed + IndexBytesPerFrame * (packets_ + 1);
+    const int64_t need = at + bytes + IndexBytesFixed + IndexBytesPerFrame * entries;
     if (need <= reservedEnd_) return true;
     int rc = file_->reserve(at, need + ReserveAheadBytes - at);
     int64_t end = need + ReserveAheadBytes;
@@ -317,7 +317,10 @@ bool AviSink::makeRoom(int packetBytes, QString* error) {
 }
 
 int AviSink::put(QString* error) {
-    if (!makeRoom(packet_->size, error)) {
+    // The muxer fills a gap left by dropped frames with empty chunks, which the index counts too.
+    const int64_t gap = std::max<int64_t>(0, packet_->dts - entries_);
+    const int64_t entries = std::max(packet_->dts + 1, entries_ + 1);
+    if (!makeRoom(9 + packet_->size + 8 * gap, entries, error)) {
         av_packet_unref(packet_);
         return -1;
     }
@@ -329,7 +332,7 @@ int AviSink::put(QString* error) {
         return -1;
     }
     committed_ = avio_tell(io_);
-    ++packets_;
+    entries_ = entries;
     return 1;
 }
 

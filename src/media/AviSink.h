@@ -53,7 +53,7 @@ private:
     int encode(const QImage& frame, qint64 index, QString* error);
     int drain(QString* error);
     int put(QString* error); // the packet in packet_
-    bool makeRoom(int packetBytes, QString* error);
+    bool makeRoom(int64_t bytes, int64_t entries, QString* error);
     bool flushIo(QString* error);
     QString failure(const char* what, int averror);
     void release();
@@ -80,7 +80,7 @@ private:
     bool torn_ = false;     // a frame stopped part way: the muxer counts a frame the file lacks
     int64_t committed_ = 0; // the file's length up to the last whole frame
     int64_t reservedEnd_ = 0;
-    qint64 packets_ = 0;
+    int64_t entries_ = 0; // frames in the index so far, the muxer's empty ones included
     AVCodecContext* codec_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;
