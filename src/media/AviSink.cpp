@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -27,6 +24,12 @@ namespace velmora {
 namespace {
 
 constexpr int IoBufferBytes = 1 << 18;
+// Room set aside on the disk ahead of the frames, so a full disk is found before a frame is cut
+// in two and while the index still fits: 16 bytes a frame for idx1 and 8 for the OpenDML index,
+// rounded up, and the headers of the chunks that end the file.
+constexpr int64_t ReserveAheadBytes = 8 << 20;
+constexpr int64_t IndexBytesPerFrame = 32;
+constexpr int64_t IndexBytesFixed = 4096;
 // Without a wish, lossy encoders get this quality; their own defaults aim at small files.
 constexpr int DefaultQuality = 90;
 
@@ -138,45 +141,33 @@ void AviSink::release() {
         av_freep(&io_->buffer);
         avio_context_free(&io_);
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.reset();
 }
 
-QString AviSink::failure(const char* what, int averror) const {
-    const QString reason = ioErrno_ ? QString::fromLocal8Bit(std::strerror(ioErrno_)) : AvError(averror);
-    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), path_, reason);
+QString AviSink::failure(const char* what, int averror) {
+    cause_ = ioErrno_ ? QString::fromLocal8Bit(std::strerror(ioErrno_)) : AvError(averror);
+    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), path_, cause_);
 }
 
 int AviSink::writeIo(void* opaque, IoBytes* buf, int size) {
     auto* self = static_cast<AviSink*>(opaque);
-    int done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(self->fd_, buf + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            self->ioErrno_ = n < 0 ? errno : ENOSPC;
-            return AVERROR(self->ioErrno_);
-        }
-        done += int(n);
+    if (const int rc = self->file_->write(buf, size_t(size))) {
+        self->ioErrno_ = rc;
+        return AVERROR(rc);
     }
     return size;
 }
 
 int64_t AviSink::seekIo(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<AviSink*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        struct stat st {};
-        return fstat(self->fd_, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
-    }
-    const off_t at = ::lseek(self->fd_, off_t(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : int64_t(at);
+    // Both give -errno on failure, which is FFmpeg's error code.
+    if (whence & AVSEEK_SIZE) return self->file_->size();
+    return self->file_->seek(offset, whence & ~AVSEEK_FORCE);
 }
 
 bool AviSink::open(const AviWriterOptions& options, QString* error) {
     auto fail = [&](const QString& why) {
-        const bool created = fd_ >= 0;
+        const bool created = file_ != nullptr;
         release();
         if (created) QFile::remove(path_);
         if (error) *error = why;
@@ -271,10 +262,16 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     // An earlier recording of that name goes first, so a program still reading it keeps its copy.
     const QFileInfo old(path_);
     if (old.exists() && old.isFile()) QFile::remove(path_);
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
+    auto file = options.file ? options.file() : std::make_unique<RecordingFile>();
+    if (const int rc = file->create(path_))
         return fail(QStringLiteral("unable to create AVI file %1: %2")
-                        .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(path_, QString::fromLocal8Bit(std::strerror(rc))));
+    file_ = std::move(file);
+    broken_ = torn_ = false;
+    ioErrno_ = 0;
+    cause_.clear();
+    entries_ = 0;
+    reservedEnd_ = 0;
     auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
     io_ = avio_alloc_context(buffer, IoBufferBytes, 1, this, nullptr, &AviSink::writeIo, &AviSink::seekIo);
     if (!io_) {
@@ -291,8 +288,52 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     if (rc < 0) return fail(failure("unable to create AVI file", rc));
     QString why;
     if (!flushIo(&why)) return fail(why);
+    committed_ = avio_tell(io_);
+    // A disk without room for an empty recording's index refuses the recording now.
+    if (!makeRoom(0, 0, &why))
+        return fail(QStringLiteral("unable to create AVI file %1: %2").arg(path_, cause_));
     lastSync_ = std::chrono::steady_clock::now();
     return true;
+}
+
+bool AviSink::makeRoom(int64_t bytes, int64_t entries, QString* error) {
+    const int64_t at = avio_tell(io_);
+    const int64_t need = at + bytes + IndexBytesFixed + IndexBytesPerFrame * entries;
+    if (need <= reservedEnd_) return true;
+    int rc = file_->reserve(at, need + ReserveAheadBytes - at);
+    int64_t end = need + ReserveAheadBytes;
+    if (rc == ENOSPC || rc == EFBIG) { // the last of the disk
+        rc = file_->reserve(at, need - at);
+        end = need;
+    }
+    if (rc == EOPNOTSUPP || rc == ENOSYS) rc = 0; // no room set aside there: a full disk tears a frame
+    if (rc != 0) {
+        ioErrno_ = rc;
+        if (error) *error = failure("writing", AVERROR(rc));
+        return false;
+    }
+    reservedEnd_ = end;
+    return true;
+}
+
+int AviSink::put(QString* error) {
+    // The muxer fills a gap left by dropped frames with empty chunks, which the index counts too.
+    const int64_t gap = std::max<int64_t>(0, packet_->dts - entries_);
+    const int64_t entries = std::max(packet_->dts + 1, entries_ + 1);
+    if (!makeRoom(9 + packet_->size + 8 * gap, entries, error)) {
+        av_packet_unref(packet_);
+        return -1;
+    }
+    const int rc = av_write_frame(format_, packet_);
+    av_packet_unref(packet_);
+    if (rc < 0 || !flushIo(error)) {
+        if (rc < 0 && error) *error = failure("writing", rc);
+        torn_ = avio_tell(io_) != committed_;
+        return -1;
+    }
+    committed_ = avio_tell(io_);
+    entries_ = entries;
+    return 1;
 }
 
 bool AviSink::flushIo(QString* error) {
@@ -305,10 +346,21 @@ bool AviSink::flushIo(QString* error) {
 }
 
 int AviSink::write(const QImage& frame, qint64 index, QString* error) {
-    if (!format_) {
+    if (!format_ || broken_) {
         if (error) *error = QStringLiteral("the recording is not open");
         return -1;
     }
+    QString why;
+    const int packets = checkSometimes(&why) ? encode(frame, index, &why) : -1;
+    if (packets < 0) {
+        broken_ = true;
+        if (cause_.isEmpty()) cause_ = why;
+        if (error) *error = why;
+    }
+    return packets;
+}
+
+int AviSink::encode(const QImage& frame, qint64 index, QString* error) {
     const Source src = SourceOf(frame);
     int srcWidth = src.image.width(), srcHeight = src.image.height();
     if (srcWidth == width_ && srcHeight == height_) { // cropped, not rescaled, to the coded size
@@ -363,15 +415,7 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         packet_->duration = 1;
         packet_->flags |= AV_PKT_FLAG_KEY;
         packet_->stream_index = stream_->index;
-        const int wrc = av_write_frame(format_, packet_);
-        av_packet_unref(packet_);
-        if (wrc < 0) {
-            if (error) *error = failure("writing", wrc);
-            return -1;
-        }
-        if (!flushIo(error)) return -1;
-        syncSometimes();
-        return 1;
+        return put(error);
     }
 
     if (av_frame_make_writable(frame_) < 0) {
@@ -385,10 +429,10 @@ int AviSink::write(const QImage& frame, qint64 index, QString* error) {
         if (error) *error = failure("encoding a frame of", rc);
         return -1;
     }
-    return drain(false, error);
+    return drain(error);
 }
 
-int AviSink::drain(bool flushing, QString* error) {
+int AviSink::drain(QString* error) {
     int packets = 0;
     for (;;) {
         int rc = avcodec_receive_packet(codec_, packet_);
@@ -399,45 +443,51 @@ int AviSink::drain(bool flushing, QString* error) {
         }
         av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        rc = av_write_frame(format_, packet_);
-        av_packet_unref(packet_);
-        if (rc < 0) {
-            if (error) *error = failure("writing", rc);
-            return -1;
-        }
+        if (put(error) < 0) return -1;
         ++packets;
     }
-    if (packets && !flushIo(error)) return -1;
-    if (!flushing) syncSometimes();
     return packets;
 }
 
-// Flushed data is in the kernel and outlives a killed program; about once a second it also goes
-// to the disk, for a power cut.
-void AviSink::syncSometimes() {
+// A deleted file would take every later frame into nothing. Flushed data is in the kernel and
+// outlives a killed program; about once a second it also goes to the disk, for a power cut.
+bool AviSink::checkSometimes(QString* error) {
+    int rc = file_->unlinked() ? ENOENT : 0;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastSync_ >= std::chrono::seconds(1)) {
-        ::fdatasync(fd_);
+    if (!rc && now - lastSync_ >= std::chrono::seconds(1)) {
+        rc = file_->sync();
         lastSync_ = now;
     }
+    if (!rc) return true;
+    ioErrno_ = rc;
+    if (error) *error = failure("writing", AVERROR(rc));
+    return false;
 }
 
 int AviSink::finish(QString* error) {
     if (!format_) return 0;
     int packets = 0;
     QString first;
-    if (codec_ && avcodec_send_frame(codec_, nullptr) >= 0) {
-        packets = drain(true, &first);
+    if (!broken_ && codec_ && avcodec_send_frame(codec_, nullptr) >= 0) {
+        packets = drain(&first);
         if (packets < 0) packets = 0;
     }
-    const int rc = av_write_trailer(format_);
-    if (rc < 0 && first.isEmpty()) first = failure("finishing", rc);
-    if (first.isEmpty()) flushIo(&first);
-    if (first.isEmpty() && ::fdatasync(fd_) != 0 && errno != EINVAL)
-        first = failure("finishing", AVERROR(errno));
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && first.isEmpty()) first = failure("finishing", AVERROR(errno));
+    // A frame cut part way is counted in the muxer's index: the file then ends after the last whole
+    // frame, without an index, which players read all the same. Otherwise the index goes into the
+    // room set aside for it.
+    bool indexed = false;
+    if (!torn_) {
+        const int rc = av_write_trailer(format_);
+        QString why;
+        indexed = rc >= 0 && flushIo(&why);
+        if (first.isEmpty() && !indexed) first = rc < 0 ? failure("finishing", rc) : why;
+    }
+    const int64_t end = indexed ? file_->size() : committed_;
+    if (end < 0 && first.isEmpty()) first = failure("finishing", int(end));
+    if (const int rc = end < 0 ? 0 : file_->cut(end); rc && first.isEmpty())
+        first = failure("finishing", AVERROR(rc));
+    if (const int rc = file_->sync(); rc && first.isEmpty()) first = failure("finishing", AVERROR(rc));
+    if (const int rc = file_->close(); rc && first.isEmpty()) first = failure("finishing", AVERROR(rc));
     release();
     if (!first.isEmpty()) {
         if (error) *error = first;

@@ -3,11 +3,13 @@
 // file. Not thread-safe; the writer's worker drives it after open().
 
 #include "media/AviWriter.h"
+#include "media/RecordingFile.h"
 
 #include <QImage>
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 extern "C" {
 #include <libavformat/version.h>
@@ -37,19 +39,26 @@ public:
     bool open(const AviWriterOptions& options, QString* error);
 
     // Scales and encodes frame number `index`; the packets written (0 while an encoder holds
-    // frames back), or -1 with the reason.
+    // frames back), or -1 with the reason. After a failure it writes nothing more.
     int write(const QImage& frame, qint64 index, QString* error);
 
-    // Drains the encoder, writes the index and closes the file; packets written or -1.
+    // Drains the encoder, writes the index and closes the file; packets written or -1. After a
+    // failure the file keeps the whole frames written before it and still plays.
     int finish(QString* error);
 
+    // The system's words for the last failure ("No space left on device").
+    QString cause() const { return cause_; }
+
 private:
-    int drain(bool flushing, QString* error);
+    int encode(const QImage& frame, qint64 index, QString* error);
+    int drain(QString* error);
+    int put(QString* error); // the packet in packet_
+    bool makeRoom(int64_t bytes, int64_t entries, QString* error);
     bool flushIo(QString* error);
-    QString failure(const char* what, int averror) const;
+    QString failure(const char* what, int averror);
     void release();
 
-    void syncSometimes();
+    bool checkSometimes(QString* error);
 
 #if AVIO_WRITE_TAKES_CONST
     using IoBytes = const uint8_t;
@@ -64,8 +73,14 @@ private:
     int codedWidth_ = 0, codedHeight_ = 0; // what the encoder takes; at most 3 pixels less
     bool raw_ = false;
     int rawStride_ = 0;
-    int fd_ = -1;
+    std::unique_ptr<RecordingFile> file_;
     int ioErrno_ = 0;
+    QString cause_;
+    bool broken_ = false;   // a failure: nothing more is written
+    bool torn_ = false;     // a frame stopped part way: the muxer counts a frame the file lacks
+    int64_t committed_ = 0; // the file's length up to the last whole frame
+    int64_t reservedEnd_ = 0;
+    int64_t entries_ = 0; // frames in the index so far, the muxer's empty ones included
     AVCodecContext* codec_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;

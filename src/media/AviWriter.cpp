@@ -23,7 +23,8 @@ struct AviWriter::Impl {
     bool open = false;
     std::atomic<bool> broken{false};
     std::atomic<qint64> offered{0}, written{0}, dropped{0};
-    QString error; // first failure; guarded by mutex
+    QString error; // first failure and the system's words for it; guarded by mutex
+    QString cause;
 };
 
 AviWriter::AviWriter(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -49,6 +50,7 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
     d->stopping = false;
     d->broken = false;
     d->error.clear();
+    d->cause.clear();
     d->offered = d->written = d->dropped = 0;
     d->open = true;
 
@@ -61,6 +63,7 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
                 if (s.broken) return;
                 s.broken = true;
                 s.error = why;
+                s.cause = s.sink->cause();
             }
             QMetaObject::invokeMethod(
                 this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
@@ -123,14 +126,20 @@ bool AviWriter::close(QString* error) {
     const int tail = d->sink->finish(&why);
     if (tail > 0) d->written += tail;
     d->dropped = d->offered - d->written; // frames an encoder still held when a write failed
-    d->sink.reset();
     std::lock_guard lock(d->mutex);
     if (tail < 0 && !d->broken) {
         d->broken = true;
         d->error = why;
+        d->cause = d->sink->cause();
     }
+    d->sink.reset();
     if (d->broken && error) *error = d->error;
     return !d->broken;
+}
+
+QString AviWriter::failureCause() const {
+    std::lock_guard lock(d->mutex);
+    return d->cause;
 }
 
 qint64 AviWriter::framesOffered() const {

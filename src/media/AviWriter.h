@@ -5,6 +5,8 @@
 // encoder never holds up the show. Frame n of the file is the n-th frame offered, dropped ones
 // included, so the recording keeps its timing.
 
+#include "media/RecordingFile.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,8 @@ struct AviWriterOptions {
     // Runs on the worker before it writes frame number index. Which frames a full queue drops
     // depends on the worker's pace; a test holds the worker here to make that pace its own.
     std::function<void(qint64 index)> beforeWrite;
+    // The file below the muxer; empty: the file on disk. Tests make it fail.
+    RecordingFileFactory file;
 };
 
 class AviWriter : public QObject {
@@ -44,13 +48,17 @@ public:
     // Writes what is queued, finishes the file and joins the worker. False when any write failed.
     bool close(QString* error = nullptr);
 
+    // The system's words for the first failure ("No space left on device"); empty without one.
+    QString failureCause() const;
+
     qint64 framesOffered() const;
     qint64 framesWritten() const;
     qint64 framesDropped() const;
 
 signals:
-    // A write or encode failed on the worker (a full disk); delivered on the owner's thread once.
-    // Later frames are dropped; close() still finishes what it can.
+    // A write or encode failed on the worker (a full disk, a deleted file); delivered on the owner's
+    // thread once. Later frames are dropped; close() still finishes the file with the frames
+    // written before, so it plays.
     void failed(const QString& message);
 
 private:

@@ -68,6 +68,24 @@ void error(QWidget* parent, const QString& text) {
         show(parent, QMessageBox::Critical, text);
 }
 
+void notice(QWidget* parent, const QString& text) {
+    if (stopped()) {
+        toStderr(text);
+        return;
+    }
+    if (sink()) {
+        sink()(Kind::Notice, text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("NoticeBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool confirm(QWidget* parent, const QString& text) {
     if (stopped()) return toStderr(text);
     if (sink()) return sink()(Kind::Confirmation, text);

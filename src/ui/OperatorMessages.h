@@ -9,7 +9,7 @@ class QWidget;
 
 namespace velmora::messages {
 
-enum class Kind { Warning, Information, Error, Confirmation, RetryOrQuit };
+enum class Kind { Warning, Information, Error, Confirmation, RetryOrQuit, Notice };
 
 // Returns the answer for a confirmation (true: yes) or a retry question (true: retry); ignored for
 // the others.
@@ -21,6 +21,8 @@ void warning(QWidget* parent, const QString& text);
 void information(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
 bool confirm(QWidget* parent, const QString& text);
+// A failure told while the show runs: the box waits beside the window and nothing waits for it.
+void notice(QWidget* parent, const QString& text);
 // A failure the operator may try again: true for retryCaption, false for quitCaption.
 bool retryOrQuit(QWidget* parent, const QString& text, const QString& retryCaption,
                  const QString& quitCaption);

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -57,6 +58,8 @@ Recorder::Recorder(TForm1* window)
     });
     connect(w_, &TForm1::languageChanged, this, [this] {
         setCaption();
+        setConversionFormat();
+        if (active_) w_->statusPanels()->setRecording(text(334, "Recording"));
         if (auto* box = child<QComboBox>(w_, "CodecBox"); box && !w_->texts().text(337).isEmpty())
             if (const int raw = box->findData(QString()); raw >= 0)
                 box->setItemText(raw, w_->texts().text(337));
@@ -75,10 +78,11 @@ Recorder::Recorder(TForm1* window)
         });
     }
 
+    // A gauge of its own: a mosaic built meanwhile moves and hides the build's gauge.
     connect(conversion_, &ConversionJob::progress, this,
-            [this](int percent) { w_->statusPanels()->progGauge()->setValue(percent); });
+            [this](int percent) { w_->statusPanels()->convGauge()->setValue(percent); });
     connect(conversion_, &ConversionJob::finished, this, [this](bool ok, const QString& reason) {
-        w_->statusPanels()->progGauge()->hide();
+        w_->statusPanels()->convGauge()->hide();
         if (auto* b = child<QWidget>(w_, "ManualBtn")) b->setEnabled(true);
         if (ok) {
             log(message("ConversionDone", "Conversion finished") + QStringLiteral(": ") +
@@ -121,6 +125,10 @@ QString Recorder::recordName() const {
 
 bool Recorder::converting() const {
     return conversion_->running();
+}
+
+void Recorder::setConversionFormat() {
+    w_->statusPanels()->convGauge()->setFormat(text(335, "Converting") + QStringLiteral(" %p %"));
 }
 
 void Recorder::setCaption() {
@@ -177,13 +185,16 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
     options.rate = rate_;
     options.encoder = encoder;
     options.quality = quality;
+    options.file = openFile;
     writer_ = std::make_unique<AviWriter>();
-    failed_ = false;
     droppedLogged_ = false;
-    connect(writer_.get(), &AviWriter::failed, this, [this](const QString& why) {
-        failed_ = true;
-        log(message("RecordingWriteFailed", "The recording cannot be written") + QStringLiteral(": ") + why);
-    });
+    // Queued: the answer closes and deletes the writer, which it cannot do inside its signal.
+    connect(
+        writer_.get(), &AviWriter::failed, this,
+        [this, run = ++run_](const QString& why) {
+            if (active_ && run == run_) stop(false, why);
+        },
+        Qt::QueuedConnection);
     QString why;
     if (!writer_->open(options, &why)) {
         // Back to idle: a recording that writes nothing is not shown as running.
@@ -209,6 +220,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
             .arg(size.height())
             .arg(rate_)
             .arg(box && box->currentIndex() >= 0 && !encoder.isEmpty() ? encoder : QStringLiteral("BGR24")));
+    w_->statusPanels()->setRecording(text(334, "Recording"));
     emit recordingStarted();
     takeFrames(1); // the picture at the moment of the start
     // A running animation hands over its steps itself and restarts the ticker at its end.
@@ -229,7 +241,7 @@ void Recorder::RecordFrame() {
 void Recorder::takeFrames(int count) {
     const QImage frame = w_->viewer()->composed();
     for (int i = 0; i < count; ++i)
-        if (!writer_->push(frame) && !droppedLogged_ && !failed_) {
+        if (!writer_->push(frame) && !droppedLogged_ && writer_->failureCause().isEmpty()) {
             droppedLogged_ = true; // once here; the total comes with the stop
             log(message("FramesDropped", "The encoder falls behind: frames are dropped"));
         }
@@ -240,28 +252,41 @@ void Recorder::StopRecording() {
     stop(true);
 }
 
-void Recorder::stop(bool convert) {
+void Recorder::stop(bool convert, QString failure) {
     if (!active_) return;
     active_ = false;
     recTicker_->stop();
     QString why;
     const bool closed = writer_->close(&why);
     last_ = {writer_->framesOffered(), writer_->framesWritten(), writer_->framesDropped()};
+    const QString cause = writer_->failureCause();
+    writer_.reset();
+    if (!closed && failure.isEmpty()) failure = why;
+    const QString failed =
+        message("RecordingWriteFailed", "The recording cannot be written") + QStringLiteral(": ") + failure;
+    if (!failure.isEmpty()) log(failed);
     log(message("RecordingStopped", "Recording stopped") +
         QStringLiteral(": %1, %2 frames, %3 dropped").arg(path_).arg(last_.written).arg(last_.dropped));
-    const bool failed = failed_ || !closed;
-    writer_.reset();
     setCaption();
-    emit recordingStopped();
-    if (failed) {
-        QString line = message("RecordingIncomplete", "The recording was not written completely");
-        if (!why.isEmpty()) line += QStringLiteral(": ") + why;
-        log(line);
-        messages::error(w_, line);
+    if (!failure.isEmpty()) {
+        w_->statusPanels()->setRecordingFailed(message("RecordingStopped", "Recording stopped") +
+                                               QStringLiteral(": ") + (cause.isEmpty() ? failure : cause));
+        QString notice = failed;
+        if (last_.written > 0 && QFileInfo::exists(path_))
+            notice +=
+                QLatin1Char('\n') + message("RecordingKept", "The %1 frames recorded before are kept in %2")
+                                        .arg(QString::number(last_.written), path_);
+        messages::notice(w_, notice);
+    } else {
+        w_->statusPanels()->clearRecording();
     }
+    emit recordingStopped();
     auto* autoConvert = child<QAbstractButton>(w_, "CBAutoConv");
     if (!autoConvert || !autoConvert->isChecked()) return;
-    if (convert)
+    if (!failure.isEmpty())
+        log(message("NotConvertedFailed", "Not converted, the recording failed") + QStringLiteral(": ") +
+            path_);
+    else if (convert)
         ManualConvert();
     else
         log(message("NotConvertedOnExit", "Not converted, the program is closing") + QStringLiteral(": ") +
@@ -286,7 +311,8 @@ void Recorder::ManualConvert() {
     }
     log(message("ConversionStarted", "Conversion started") + QStringLiteral(": ") + output);
     if (auto* b = child<QWidget>(w_, "ManualBtn")) b->setEnabled(false);
-    QProgressBar* gauge = w_->statusPanels()->progGauge();
+    QProgressBar* gauge = w_->statusPanels()->convGauge();
+    setConversionFormat();
     gauge->setValue(0);
     gauge->show();
 }

@@ -4,6 +4,7 @@
 // writer encodes on its own thread.
 
 #include "media/CodecList.h"
+#include "media/RecordingFile.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
 
     // Milliseconds on a steady clock; tests replace it.
     std::function<qint64()> clock;
+    // The recording's file; empty: the file on disk. Tests make it fail.
+    RecordingFileFactory openFile;
 
 signals:
     void recordingStarted();
@@ -55,7 +58,10 @@ signals:
 private:
     enum class Limit { Duration, Exact };
     bool begin(bool ask, int seconds, Limit limit);
-    void stop(bool convert);
+    // A failure stops the recording at once; the operator is told without a modal box, since the
+    // show goes on.
+    void stop(bool convert, QString failure = {});
+    void setConversionFormat();
     void takeFrames(int count);
     void setCaption();
     void log(const QString& line);
@@ -72,8 +78,8 @@ private:
     QString path_;
     Frames last_;
     bool active_ = false;
-    bool failed_ = false; // the writer reported a failure during this recording
     bool droppedLogged_ = false;
+    quint64 run_ = 0; // the recording a queued failure belongs to
     int rate_ = 24;
     int limitSeconds_ = 0;
     Limit limit_ = Limit::Duration;

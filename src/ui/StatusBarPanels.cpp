@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <cmath>
@@ -37,6 +38,14 @@ StatusBarPanels::StatusBarPanels(QStatusBar* bar) : QObject(bar) {
     gauge_->setTextVisible(false);
     gauge_->hide();
     bar->addWidget(gauge_, 1);
+    rec_ = panel(bar, "RecPanel", 0);
+    rec_->hide();
+    conv_ = new QProgressBar(bar);
+    conv_->setObjectName(QStringLiteral("ConvGauge"));
+    conv_->setMaximumHeight(14);
+    conv_->setMinimumWidth(160);
+    conv_->hide();
+    bar->addWidget(conv_, 1);
     cam_ = panel(bar, "CamPanel", 24);
     fps_ = panel(bar, "FPSPanel", 90);
     date_ = panel(bar, "DatePanel", 120);
@@ -55,6 +64,30 @@ void StatusBarPanels::setMode(const QString& text) {
 
 void StatusBarPanels::setWaiting(const QString& text) {
     wait_->setText(OneLine(text));
+}
+
+void StatusBarPanels::setRecording(const QString& text) {
+    rec_->setAutoFillBackground(false);
+    rec_->setPalette(QPalette());
+    rec_->setText(OneLine(text));
+    rec_->show();
+}
+
+void StatusBarPanels::setRecordingFailed(const QString& text) {
+    QPalette red = rec_->palette();
+    red.setColor(QPalette::Window, QColor(200, 0, 0));
+    red.setColor(QPalette::WindowText, Qt::white);
+    rec_->setPalette(red);
+    rec_->setAutoFillBackground(true);
+    rec_->setText(OneLine(text));
+    rec_->show();
+}
+
+void StatusBarPanels::clearRecording() {
+    rec_->hide();
+    rec_->setAutoFillBackground(false);
+    rec_->setPalette(QPalette());
+    rec_->clear();
 }
 
 void StatusBarPanels::refreshMemory() {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -57,6 +58,17 @@ Shown fromMenu(const QString& text) {
 }
 
 // Runs open() and closes the first modal dialog it brings up; the dialog's labels as they were.
+Shown fromLabels(const QWidget* dialog) {
+    Shown shown;
+    shown.plain = true;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue; // the icon
+        shown.text += label->text() + u'\n';
+        shown.plain = shown.plain && label->textFormat() == Qt::PlainText;
+    }
+    return shown;
+}
+
 Shown fromDialog(const std::function<void()>& open) {
     Shown shown;
     bool seen = false;
@@ -66,12 +78,8 @@ Shown fromDialog(const std::function<void()>& open) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         poll.stop();
-        seen = shown.plain = true;
-        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->text().isEmpty()) continue; // the icon
-            shown.text += label->text() + u'\n';
-            shown.plain = shown.plain && label->textFormat() == Qt::PlainText;
-        }
+        seen = true;
+        shown = fromLabels(dialog);
         dialog->done(QDialog::Rejected);
     });
     poll.start();
@@ -102,6 +110,7 @@ enum class Place {
     Message,
     Confirmation,
     RetryQuestion,
+    Notice,
 };
 
 } // namespace
@@ -155,6 +164,7 @@ private slots:
         QTest::newRow("message box") << Place::Message;
         QTest::newRow("question box") << Place::Confirmation;
         QTest::newRow("retry question") << Place::RetryQuestion;
+        QTest::newRow("notice beside the window") << Place::Notice;
     }
     void outsideTextIsShownAsItIs() {
         QFETCH(Place, place);
@@ -217,6 +227,16 @@ private slots:
             shown = fromDialog(
                 [&] { messages::retryOrQuit(&w, Name, QStringLiteral("Retry"), QStringLiteral("Quit")); });
             break;
+        case Place::Notice: {
+            messages::notice(&w, Name); // returns at once: the show goes on while it is shown
+            auto* box = w.findChild<QMessageBox*>(QStringLiteral("NoticeBox"));
+            QVERIFY(box);
+            QVERIFY(!box->isModal());
+            QVERIFY(!QApplication::activeModalWidget());
+            shown = fromLabels(box);
+            box->close();
+            break;
+        }
         }
         QVERIFY2(shown.text.contains(Name), qPrintable(shown.text));
         QVERIFY(shown.plain);

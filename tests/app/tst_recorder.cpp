@@ -1,3 +1,4 @@
+#include "FailingFile.h"
 #include "FakeProgram.h"
 #include "ShowFolders.h"
 #include "TestPictures.h"
@@ -7,6 +8,7 @@
 #include "ui/OperatorMessages.h"
 #include "ui/Recorder.h"
 #include "ui/SettingsBinder.h"
+#include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
 
 #include <QAbstractButton>
@@ -14,13 +16,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -129,8 +134,11 @@ private slots:
     void recordingReplacesAnEarlierOne();
     void cinemaStepsAreRecorded();
     void unattendedStartWaitsForTheShow();
+    void writeFailureStopsAtOnce_data();
+    void writeFailureStopsAtOnce();
     void conversionOutcomeIsTold_data();
     void conversionOutcomeIsTold();
+    void conversionKeepsItsOwnGauge();
 };
 
 void TestRecorder::codecListFillsTheBox() {
@@ -288,6 +296,80 @@ void TestRecorder::unattendedStartWaitsForTheShow() {
     s.verifyFile("rawvideo,video,24/1", 73);
 }
 
+// A recording that cannot be written stops at the first failure, not at the operator's stop: the
+// console offers the start again, the recording's panel turns red with the cause, a notice that
+// waits for nobody tells the rest, and the frames written before still play.
+void TestRecorder::writeFailureStopsAtOnce_data() {
+    QTest::addColumn<int>("error"); // 0: the Recordings folder is removed
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("full disk") << ENOSPC << true;
+    QTest::newRow("drive fails in a frame") << EIO << false;
+    QTest::newRow("folder removed") << 0 << false;
+}
+
+void TestRecorder::writeFailureStopsAtOnce() {
+    QFETCH(int, error);
+    QFETCH(bool, indexed);
+    Stage s;
+    s.get<QAbstractButton>("CBAutoConv")->setChecked(true);
+    if (error) s.recorder->openFile = FailingFile::Factory(150 * 1024, error);
+    QSignalSpy stopped(s.recorder, &Recorder::recordingStopped);
+    s.recorder->StartRecording();
+    QVERIFY(s.recorder->active());
+    s.told.clear(); // the confirmation
+    auto* panel = s.get<QLabel>("RecPanel");
+    QVERIFY(panel);
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(panel->text(), s.window->texts().text(334));
+    if (!error) QVERIFY(QDir(s.folder("Recordings")).removeRecursively());
+    for (int n = 0; n < 500 && s.recorder->active(); ++n) {
+        s.now += 42;
+        s.tick();
+    }
+    QVERIFY(!s.recorder->active());
+    QVERIFY(!s.recorder->recTicker()->isActive());
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(s.caption(), s.window->texts().text(320));
+
+    const QString cause = QString::fromLocal8Bit(std::strerror(error ? error : ENOENT));
+    QVERIFY2(panel->text().endsWith(cause), qPrintable(panel->text()));
+    QVERIFY(!panel->isHidden());
+    QVERIFY(panel->autoFillBackground());
+    const QColor back = panel->palette().color(QPalette::Window);
+    QVERIFY(back.red() > 150 && back.green() < 80 && back.blue() < 80);
+    QCOMPARE(s.count(messages::Kind::Error), 0);
+    QCOMPARE(s.count(messages::Kind::Notice), 1);
+    QVERIFY2(s.told[0].text.contains(cause), qPrintable(s.all()));
+    QVERIFY(!s.recorder->converting()); // a failed recording is not converted
+
+    const Recorder::Frames f = s.recorder->lastFrames();
+    QCOMPARE(f.written + f.dropped, f.offered);
+    if (error) {
+        QVERIFY(f.written >= 1);
+        QVERIFY2(s.told[0].text.contains(s.recording()), qPrintable(s.all())); // the frames kept
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-nostdin", "-v", "error", "-i", s.recording(), "-f", "null", "-"});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.readAllStandardError(), QByteArray());
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QCOMPARE(probe(s.recording()), QStringList{QStringLiteral("mjpeg,video,24/1,%1").arg(f.written)});
+        QFile file(s.recording());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().contains("idx1"), indexed);
+    }
+
+    // The next recording starts afresh.
+    s.recorder->openFile = {};
+    QVERIFY(QDir().mkpath(s.folder("Recordings")));
+    s.recorder->StartRecording();
+    QVERIFY(s.recorder->active());
+    QCOMPARE(panel->text(), s.window->texts().text(334));
+    QVERIFY(!panel->autoFillBackground());
+    s.recorder->StopRecording();
+    QVERIFY(panel->isHidden());
+}
+
 // A conversion is told as finished only when ffmpeg said so; a failure is always told.
 void TestRecorder::conversionOutcomeIsTold_data() {
     QTest::addColumn<QString>("ffmpeg"); // empty: none on the path
@@ -317,6 +399,46 @@ void TestRecorder::conversionOutcomeIsTold() {
     QCOMPARE(s.count(messages::Kind::Information), ok ? 1 : 0);
     QCOMPARE(s.count(messages::Kind::Error), ok ? 0 : 1);
     if (ok) QCOMPARE(s.told[0].text, s.window->texts().text(333));
+}
+
+// The conversion's progress has a gauge of its own: a mosaic built meanwhile shows its own
+// progress beside it and leaves the conversion's alone.
+void TestRecorder::conversionKeepsItsOwnGauge() {
+    Stage s;
+    QDir().mkpath(s.folder("bin"));
+    const QString go = s.folder("go");
+    testing::WriteScript(s.folder("bin") + "/ffmpeg",
+                         "echo '  Duration: 00:00:10.00, start: 0.000000' >&2\n"
+                         "while [ ! -e '" +
+                             go.toUtf8() +
+                             "' ]; do echo out_time_us=7500000; sleep 0.05; done\n"
+                             "echo progress=end\n");
+    testing::PathOverride path(s.folder("bin"));
+    QFile avi(s.recording());
+    QVERIFY(avi.open(QIODevice::WriteOnly));
+    avi.close();
+    auto* conversion = s.get<QProgressBar>("ConvGauge");
+    auto* build = s.get<QProgressBar>("ProgGauge");
+    QVERIFY(conversion && build);
+    QVERIFY(conversion->isHidden());
+    QSignalSpy done(s.recorder, &Recorder::conversionFinished);
+    s.get<QAbstractButton>("ManualBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(conversion->value(), 75, 20000);
+    QVERIFY(!conversion->isHidden());
+    QCOMPARE(conversion->text(), s.window->texts().text(335) + QStringLiteral(" 75 %"));
+
+    bool both = false; // seen while the build lets events run
+    QTimer::singleShot(0, [&] { both = !build->isHidden() && !conversion->isHidden(); });
+    s.window->AnalyzeAndInitiate(s.get<QObject>("InitBtn"));
+    QVERIFY(both);
+    QVERIFY(build->isHidden());
+    QVERIFY(!conversion->isHidden());
+    QCOMPARE(conversion->value(), 75);
+
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(done.size() == 1 || done.wait(20000));
+    QVERIFY(done[0][0].toBool());
+    QVERIFY(conversion->isHidden());
 }
 
 QTEST_MAIN(TestRecorder)

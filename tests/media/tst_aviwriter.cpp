@@ -1,3 +1,4 @@
+#include "FailingFile.h"
 #include "FileSizeLimit.h"
 #include "media/AviWriter.h"
 #include "media/CodecList.h"
@@ -19,6 +20,8 @@
 #include <QThread>
 #include <QtEndian>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 using namespace velmora;
 
@@ -444,20 +447,32 @@ private slots:
         }
     }
 
-    // A full disk: the first failed write is reported once, later frames are dropped, close()
-    // says why, and what was written before still reads.
-    void fullDiskFailsOnce_data() {
+    // A full disk or a failing drive: the first failure is reported once with the system's words,
+    // later frames are dropped, close() says why, and the file keeps every frame written before in
+    // a form ffmpeg reads without a complaint; with the index where the disk was only full.
+    void writeFailureKeepsAPlayableFile_data() {
         QTest::addColumn<QString>("encoder");
-        QTest::newRow("uncompressed") << "";
-        QTest::newRow("mjpeg, an encoder holding frames") << "mjpeg";
+        QTest::addColumn<int>("error"); // 0: the process's file size limit
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("file size limit, uncompressed") << "" << 0 << "File too large" << true;
+        QTest::newRow("file size limit, mjpeg holding frames") << "mjpeg" << 0 << "File too large" << true;
+        QTest::newRow("full disk") << "mjpeg" << ENOSPC << "No space left on device" << true;
+        QTest::newRow("drive fails in a frame, uncompressed") << "" << EIO << "Input/output error" << false;
+        QTest::newRow("drive fails in a frame, mjpeg") << "mjpeg" << EIO << "Input/output error" << false;
     }
-    void fullDiskFailsOnce() {
+    void writeFailureKeepsAPlayableFile() {
         QFETCH(QString, encoder);
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        QFETCH(bool, indexed);
+        const qint64 capacity = 600 * 1024; // a few frames
         AviWriterOptions o;
         o.path = path("full.avi");
         o.width = 320;
         o.height = 240;
         o.encoder = encoder;
+        if (error) o.file = FailingFile::Factory(capacity, error);
         QImage noise(320, 240, QImage::Format_RGB32); // keeps JPEG frames large
         for (int y = 0; y < noise.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
@@ -466,24 +481,58 @@ private slots:
         }
         AviWriter writer;
         QSignalSpy failed(&writer, &AviWriter::failed);
-        QString error;
+        QString why;
         {
-            FileSizeLimit limit(600 * 1024); // a few frames
-            QVERIFY(limit.active());
-            QVERIFY2(writer.open(o, &error), qPrintable(error));
+            std::optional<FileSizeLimit> limit;
+            if (!error) QVERIFY(limit.emplace(capacity).active());
+            QVERIFY2(writer.open(o, &why), qPrintable(why));
             for (int n = 0; n < 40; ++n) {
                 writer.push(noise);
                 QTest::qWait(20);
             }
-            QVERIFY(!writer.close(&error));
+            QVERIFY(!writer.close(&why));
         }
-        QVERIFY2(error.contains("too large"), qPrintable(error));
+        QVERIFY2(why.endsWith(cause), qPrintable(why));
+        QCOMPARE(writer.failureCause(), cause);
         QTRY_COMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), error);
+        QCOMPARE(failed.first().first().toString(), why);
         QVERIFY(writer.framesWritten() >= 1 && writer.framesWritten() < 40);
         QCOMPARE(writer.framesWritten() + writer.framesDropped(), qint64(40));
-        QVERIFY(VideoStream(Probe(o.path))["nb_read_frames"].toString().toLongLong() >=
-                writer.framesWritten());
+
+        QProcess ffmpeg;
+        ffmpeg.start(Tool("ffmpeg"), {"-nostdin", "-v", "error", "-i", o.path, "-f", "null", "-"});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.readAllStandardError(), QByteArray());
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QCOMPARE(VideoStream(Probe(o.path))["nb_read_frames"].toString().toLongLong(),
+                 writer.framesWritten());
+        QFile file(o.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().contains("idx1"), indexed);
+    }
+
+    // A file deleted under the recording (its folder removed) stops it at the next frame.
+    void deletedFileStopsTheRecording() {
+        QTemporaryDir folder;
+        AviWriterOptions o;
+        o.path = folder.filePath("gone.avi");
+        o.width = 64;
+        o.height = 48;
+        AviWriter writer;
+        QSignalSpy failed(&writer, &AviWriter::failed);
+        QString why;
+        QVERIFY2(writer.open(o, &why), qPrintable(why));
+        QVERIFY(writer.push(Pattern({64, 48}, 0)));
+        QTRY_COMPARE(writer.framesWritten(), qint64(1));
+        QVERIFY(folder.remove());
+        for (int n = 1; n < 200 && failed.isEmpty(); ++n) {
+            writer.push(Pattern({64, 48}, n));
+            QTest::qWait(10);
+        }
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(writer.failureCause(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QVERIFY(!writer.close(&why));
+        QVERIFY(writer.framesWritten() < 200);
     }
 
     // A recording cut off by SIGKILL still converts, with every frame the writer had written.
