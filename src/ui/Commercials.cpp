@@ -453,6 +453,7 @@ void Commercials::handBack() {
     // The timeline's side: both clocks, the due flag, one cycle, the countdown; then the booth poll.
     live_->sequence()->commercialEnded();
     live_->intake().start();
+    in_ = out_ = TransitionSetup(); // their maps are large at the event screen's size
 }
 
 void Commercials::advanceCommercial() {
