@@ -89,7 +89,7 @@ void LiveSequence::commercialEnded() {
     phaseStart_ = clock_();
     interludeStart_ = phaseStart_;
     interludeDue_ = false;
-    PhotoTrigger();
+    if (running_) PhotoTrigger();
     com_->start();
 }
 

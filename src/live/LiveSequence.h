@@ -78,8 +78,11 @@ public:
     // A commercial takes the screen at the end of a pause: no still show, no countdown, no cycle
     // until it hands back.
     void commercialStarting();
-    // The commercial has ended: both clocks restart, nothing is due, and the next cycle begins.
+    // The commercial has ended: both clocks restart, nothing is due, and the next cycle begins
+    // unless the show was stopped meanwhile.
     void commercialEnded();
+    // The commercial gave way before anything was shown: the interlude goes on as without one.
+    void commercialWithdrawn() { commercial_ = false; }
     bool inCommercial() const { return commercial_; }
     // Milliseconds since the phase in progress (or the commercial) began.
     qint64 phaseElapsed() const { return elapsed(); }

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -118,11 +119,18 @@ void ComViewer::prepareTransition() {
 }
 
 void ComViewer::runTransition(int effect, int durationMs, quint32 seed) {
+    TransitionSetup setup;
+    setup.effect = effect;
+    setup.seed = seed;
+    runTransition(setup, durationMs);
+}
+
+void ComViewer::runTransition(const TransitionSetup& setup, int durationMs) {
     ++generation_;
     clock_->stop();
     running_ = false;
     const QSize size = deviceSize();
-    if (effect <= 0 || size.isEmpty() || start_.size() != size) {
+    if (setup.effect <= 0 || size.isEmpty() || start_.size() != size) {
         update();
         const quint64 generation = generation_;
         QTimer::singleShot(0, this, [this, generation] {
@@ -131,7 +139,9 @@ void ComViewer::runTransition(int effect, int durationMs, quint32 seed) {
         return;
     }
     current_ = QImage();
-    renderer_.start(effect, start_, composeAt(size), seed);
+    const bool ahead = setup.drawer && setup.size == size;
+    renderer_.start(setup, start_, composeAt(size));
+    setupThread_ = ahead ? setup.madeOn : QThread::currentThread();
     start_ = QImage();
     current_ = renderer_.frame(0.0);
     durationMs_ = std::max(durationMs, 0);

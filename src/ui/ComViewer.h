@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QThread;
 class QTimer;
 
 namespace velmora {
@@ -47,6 +48,11 @@ public:
     // From the start frame to the picture held now, by elapsed time. Effect 0 (or nothing to draw
     // on) runs nothing, and the end handler runs from the event loop as if it had.
     void runTransition(int effect, int durationMs, quint32 seed = 1);
+    // The same with the effect made ahead (PrepareTransition at deviceSize()), so nothing costly
+    // runs on this thread; one made for another size is made again here.
+    void runTransition(const TransitionSetup& setup, int durationMs);
+    // The thread that made the running or last transition's effect.
+    QThread* setupThread() const { return setupThread_; }
     // Called once at the end of each transition; empty: nothing is called.
     void setTransitionEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
     bool transitionRunning() const { return running_; }
@@ -55,6 +61,7 @@ public:
 
     // What the view shows at its device size.
     QImage viewFrame() const;
+    QSize deviceSize() const;
     int framesDrawn() const { return framesDrawn_; }
 
 signals:
@@ -65,7 +72,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QSize deviceSize() const;
     QRect fittedRect(QSize picture, QSize view) const;
     QImage composeAt(QSize size) const;
     void tick();
@@ -84,6 +90,7 @@ private:
     quint64 generation_ = 0; // a queued end of an earlier transition finds a newer one and does nothing
     std::function<void()> onEnd_;
     int framesDrawn_ = 0;
+    QThread* setupThread_ = nullptr;
 };
 
 } // namespace velmora

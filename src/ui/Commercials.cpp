@@ -5,6 +5,8 @@
 #include "media/CommercialKinds.h"
 #include "media/VideoPlayer.h"
 #include "ui/ComViewer.h"
+#include "ui/CommercialPreparation.h"
+#include "ui/ConsoleState.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
 #include "ui/SettingsBinder.h"
@@ -14,9 +16,12 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -46,8 +51,12 @@ Commercials::Commercials(TForm1* window, LiveController* live)
     connect(live_, &LiveController::commercialDue, this, &Commercials::ShowCommercial);
     connect(w_, &TForm1::resetRequested, this, &Commercials::abort);
     connect(w_, &TForm1::stopVideoRequested, this, &Commercials::abort);
+    connect(w_, &TForm1::dynamicsToggled, this, [this](bool running) {
+        if (!running) stopShow();
+    });
     // A language switch writes the show's mode; a commercial on screen keeps naming itself.
     connect(w_, &TForm1::languageChanged, this, [this] {
+        if (!live_->sequence()->running()) return; // a stopped show's commercial is on its way out
         if (state_ == State::PictureIn || state_ == State::PictureShown || state_ == State::PictureOut)
             w_->statusPanels()->setMode(w_->texts().text(123));
         else if (state_ == State::VideoPlaying || state_ == State::VideoOut)
@@ -82,30 +91,91 @@ void Commercials::SetTransitionType() {
 void Commercials::ShowCommercial() {
     if (running() || !viewer()) return;
     SetTransitionType();
+    // The list's order from the current item, each item once: those that cannot be shown are
+    // passed over for the next.
+    QList<CommercialItem> items;
     const int count = w_->sourceLists()->commercialCount();
-    // An item that cannot be shown is skipped for the next one, at most once round the list.
-    for (int tries = 0; tries < count; ++tries) {
-        file_ = w_->sourceLists()->commercialPath(w_->flags().currentCommercialIndex);
-        const CommercialKind kind = CommercialKindOf(file_);
-        if (kind == CommercialKind::Unknown) {
-            log(QStringLiteral("CommercialUnknownKind"),
-                QStringLiteral("Commercial skipped, its kind of file is unknown"));
-        } else if (!QFileInfo(file_).isFile()) {
-            log(QStringLiteral("CommercialMissing"),
-                QStringLiteral("Commercial skipped, the file is missing"));
-        } else {
-            ++run_;
-            if (kind == CommercialKind::Still)
-                ShowCommercialPicture();
-            else
-                PrepareCommercialVideo();
-            return;
-        }
-        advanceCommercial();
+    const QList<bool> checks = w_->sourceLists()->commercialChecks();
+    int k = w_->flags().currentCommercialIndex;
+    for (int tries = 0; tries < count && k >= 0; ++tries) {
+        if (std::any_of(items.cbegin(), items.cend(), [k](const CommercialItem& i) { return i.index == k; }))
+            break;
+        items.append({k, w_->sourceLists()->commercialPath(k)});
+        NextInBox(k, count, checks);
     }
-    // Nothing in the list can be shown: the show goes on, and the interlude counts afresh.
+    const TransitionPlan plan{effects_, viewer()->deviceSize(), seed(), seed()};
+    setState(State::Preparing);
+    const quint64 run = ++run_;
     live_->sequence()->commercialStarting();
-    handBack();
+    live_->intake().stopPolling();
+    // Opening a video and making a transition's map take a while: the window goes on meanwhile.
+    auto* watcher = new QFutureWatcher<PreparedCommercial>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, items] {
+        watcher->deleteLater();
+        if (run == run_ && state_ == State::Preparing) prepared(items, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(PrepareCommercial, items, plan));
+}
+
+void Commercials::prepared(const QList<CommercialItem>& items, const PreparedCommercial& result) {
+    logSkips(result);
+    if (result.item < 0) {
+        // As with an empty list: the interlude builds the next mosaic, and the show goes on.
+        setState(State::Idle);
+        if (!nothingLogged_) {
+            const QString folder = w_->folders().commercialsFolder;
+            if (!QFileInfo(folder).isDir())
+                w_->EventLogAppend(w_->texts().message(QStringLiteral("CommercialsFolderMissing"),
+                                                       QStringLiteral("The commercials folder is missing, a "
+                                                                      "new mosaic is built instead")) +
+                                   QStringLiteral(": ") + folder);
+            else
+                w_->EventLogAppend(w_->texts().message(
+                    QStringLiteral("CommercialsNoneShowable"),
+                    QStringLiteral("No commercial can be shown, a new mosaic is built instead")));
+            nothingLogged_ = true;
+        }
+        live_->newMosaicInstead();
+        return;
+    }
+    nothingLogged_ = false;
+    const CommercialItem& item = items.at(result.item);
+    w_->flags().currentCommercialIndex = item.index;
+    file_ = item.path;
+    skipLogged_.remove(file_);
+    picture_ = result.picture;
+    in_ = result.in;
+    out_ = result.out;
+    if (result.kind == CommercialKind::Still)
+        ShowCommercialPicture();
+    else
+        PrepareCommercialVideo();
+}
+
+void Commercials::logSkips(const PreparedCommercial& result) {
+    // With the folder gone every file is missing: the one line for the whole list says so.
+    const bool folderGone = !QFileInfo(w_->folders().commercialsFolder).isDir();
+    for (const CommercialSkip& skip : result.skipped) {
+        if (skip.reason == CommercialSkip::Reason::Missing && folderGone) continue;
+        auto logged = skipLogged_.constFind(skip.path);
+        if (logged != skipLogged_.cend() && *logged == int(skip.reason)) continue;
+        skipLogged_.insert(skip.path, int(skip.reason));
+        const QString name = QFileInfo(skip.path).fileName();
+        switch (skip.reason) {
+        case CommercialSkip::Reason::UnknownKind:
+            log(QStringLiteral("CommercialUnknownKind"),
+                QStringLiteral("Commercial skipped, its kind of file is unknown"), name, {});
+            break;
+        case CommercialSkip::Reason::Missing:
+            log(QStringLiteral("CommercialMissing"),
+                QStringLiteral("Commercial skipped, the file is missing"), name, {});
+            break;
+        case CommercialSkip::Reason::Unplayable:
+            log(QStringLiteral("VideoNotPlayable"), QStringLiteral("The commercial video cannot be played"),
+                name, skip.cause);
+            break;
+        }
+    }
 }
 
 // Still sequence.
@@ -115,8 +185,6 @@ void Commercials::ShowCommercialPicture() {
     setState(State::PictureIn);
     built_ = false;
     gauge("ComProg", 0);
-    live_->sequence()->commercialStarting();
-    live_->intake().stopPolling();
     posTimer_->stop();
 
     v->setFilter(ComViewer::Filter::Bicubic);
@@ -124,11 +192,13 @@ void Commercials::ShowCommercialPicture() {
     v->show();
     v->raise();
     v->prepareTransition();
-    if (!v->loadPicture(file_))
+    v->setPicture(picture_);
+    if (picture_.isNull())
         log(QStringLiteral("CommercialUnreadable"), QStringLiteral("The commercial picture cannot be read"));
+    picture_ = QImage();
     // The mosaic is rebuilt once the picture covers the screen, so nothing moves meanwhile.
     v->setTransitionEndHandler([this] { pictureInEnded(); });
-    v->runTransition(effects_.pictureIn, fadeMs("PictFadeIn"), seed());
+    v->runTransition(in_, fadeMs("PictFadeIn"));
     w_->statusPanels()->setMode(w_->texts().text(123));
     pictTimer_->start();
 }
@@ -145,16 +215,21 @@ void Commercials::pictureInEnded() {
 void Commercials::PictTimerTimer() {
     const qint64 elapsed = live_->sequence()->phaseElapsed();
     gauge("PictProg", int(std::nearbyint(elapsed / 100.0)));
-    if (elapsed < qint64(ControlValue(w_, "PictBar", 10)) * 500) return;
+    // A show stopped during the rebuild lets the picture go as soon as the new mosaic stands.
+    if (elapsed < qint64(ControlValue(w_, "PictBar", 10)) * 500 && live_->sequence()->running()) return;
     if (!built_ || state_ != State::PictureShown) return; // the transition out reveals the new mosaic
+    pictureOut();
+}
+
+void Commercials::pictureOut() {
     pictTimer_->stop();
     setState(State::PictureOut);
     ComViewer* v = viewer();
     v->setFilter(ComViewer::Filter::Bicubic);
     v->setTransitionEndHandler([this] { ComViewerTransitionStop(); });
-    v->prepareTransition();
+    v->prepareTransition(); // a transition in still running goes out from where it stands
     v->setPicture(mosaicAsShown());
-    v->runTransition(effects_.pictureOut, fadeMs("PictFadeOut"), seed());
+    v->runTransition(out_, fadeMs("PictFadeOut"));
 }
 
 void Commercials::ComViewerTransitionStop() {
@@ -168,7 +243,7 @@ void Commercials::ComViewerTransitionStop() {
     v->freePicture();
     handBack();
     // As after a video: the panel would otherwise name the still through the live cycles after it.
-    w_->statusPanels()->setMode(w_->texts().text(133));
+    w_->statusPanels()->setMode(modeText());
     advanceCommercial();
     w_->statusPanels()->setStatus(QLatin1Char(' ') + fileName());
     w_->EventLogAppend(w_->texts().text(124) + QStringLiteral(": ") + fileName());
@@ -180,8 +255,6 @@ void Commercials::PrepareCommercialVideo() {
     ComViewer* v = viewer();
     setState(State::VideoIn);
     built_ = false;
-    live_->sequence()->commercialStarting();
-    live_->intake().stopPolling();
     showGauge("ComProg", false);
     v->setTransitionEndHandler([this] { ComViewerTransitionStop_2(); });
     v->setFilter(ComViewer::Filter::Bicubic);
@@ -189,9 +262,9 @@ void Commercials::PrepareCommercialVideo() {
     v->show();
     v->raise();
     v->prepareTransition();
-    // A video that cannot be read comes in as the background; playing it then fails and is logged.
-    v->setPicture(VideoPlayer::loadFrame(file_, 1));
-    v->runTransition(effects_.videoIn, fadeMs("VidFadeIn"), seed());
+    v->setPicture(picture_); // read ahead: a video without a first frame never comes this far
+    picture_ = QImage();
+    v->runTransition(in_, fadeMs("VidFadeIn"));
 }
 
 void Commercials::ComViewerTransitionStop_2() {
@@ -205,6 +278,10 @@ void Commercials::ShowCommercialVideo() {
     setState(State::VideoPlaying);
     if (!buildNextMosaic()) return;
     built_ = true;
+    if (!live_->sequence()->running()) { // stopped during the rebuild
+        videoOut();
+        return;
+    }
     showGauge("ScreenProg", true);
     if (player_->running()) {
         player_->stop();
@@ -282,7 +359,7 @@ void Commercials::ComViewerDShowEvent() {
 }
 
 void Commercials::videoOut() {
-    if (state_ != State::VideoPlaying) return;
+    if (state_ != State::VideoPlaying && state_ != State::VideoIn) return;
     setState(State::VideoOut);
     posTimer_->stop();
     player_->stop();
@@ -290,9 +367,9 @@ void Commercials::videoOut() {
     ComViewer* v = viewer();
     v->setFilter(ComViewer::Filter::Bicubic);
     v->setTransitionEndHandler([this] { StopVideoTransition(); });
-    v->prepareTransition(); // the last frame shown
+    v->prepareTransition(); // the last frame shown, or where a transition in stands
     v->setPicture(mosaicAsShown());
-    v->runTransition(effects_.videoOut, fadeMs("VidFadeOut"), seed());
+    v->runTransition(out_, fadeMs("VidFadeOut"));
 }
 
 void Commercials::StopVideoTransition() {
@@ -307,13 +384,14 @@ void Commercials::StopVideoTransition() {
     v->freePicture();
     handBack();
     gauge("ScreenProg", 0);
-    w_->statusPanels()->setMode(w_->texts().text(133));
+    w_->statusPanels()->setMode(modeText());
     advanceCommercial();
     v->blank();
 }
 
 void Commercials::abort() {
     ++run_;
+    picture_ = QImage();
     pictTimer_->stop();
     posTimer_->stop();
     player_->stop();
@@ -331,6 +409,28 @@ void Commercials::abort() {
     gauge("ScreenProg", 0);
     showGauge("ScreenProg", false);
     showGauge("ComProg", true);
+}
+
+void Commercials::stopShow() {
+    switch (state_) {
+    case State::Preparing: // nothing on screen yet
+        ++run_;
+        setState(State::Idle);
+        handBack();
+        break;
+    case State::PictureIn:
+        pictureOut(); // the mosaic on screen stays: no rebuild for a stopped show
+        break;
+    case State::PictureShown:
+        if (built_) pictureOut(); // else the rebuild's end lets it go
+        break;
+    case State::VideoIn:
+    case State::VideoPlaying:
+        if (state_ == State::VideoIn || built_) videoOut();
+        break;
+    default: // on its way out already
+        break;
+    }
 }
 
 void Commercials::setState(State state) {
@@ -353,6 +453,7 @@ void Commercials::handBack() {
     // The timeline's side: both clocks, the due flag, one cycle, the countdown; then the booth poll.
     live_->sequence()->commercialEnded();
     live_->intake().start();
+    in_ = out_ = TransitionSetup(); // their maps are large at the event screen's size
 }
 
 void Commercials::advanceCommercial() {
@@ -394,9 +495,18 @@ void Commercials::showGauge(const char* name, bool visible) const {
 }
 
 void Commercials::log(const QString& key, const QString& english, const QString& detail) {
-    QString line = w_->texts().message(key, english) + QStringLiteral(": ") + fileName();
+    log(key, english, fileName(), detail);
+}
+
+void Commercials::log(const QString& key, const QString& english, const QString& name,
+                      const QString& detail) {
+    QString line = w_->texts().message(key, english) + QStringLiteral(": ") + name;
     if (!detail.isEmpty()) line += QStringLiteral(" (") + detail + QLatin1Char(')');
     w_->EventLogAppend(line);
+}
+
+QString Commercials::modeText() const {
+    return ModeText(live_->sequence()->running(), w_->texts());
 }
 
 QString Commercials::fileName() const {

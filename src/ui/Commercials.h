@@ -5,8 +5,11 @@
 // live sequence, which starts its next cycle.
 
 #include "live/CommercialChoice.h"
+#include "media/transitions/TransitionRenderer.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,11 +22,24 @@ class ComViewer;
 class LiveController;
 class TForm1;
 class VideoPlayer;
+struct CommercialItem;
+struct PreparedCommercial;
 
 class Commercials : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, PictureIn, PictureShown, PictureOut, VideoIn, VideoPlaying, VideoOut };
+    // Preparing: the item and its transitions are made ready off the window's thread; nothing
+    // covers the screen yet.
+    enum class State {
+        Idle,
+        Preparing,
+        PictureIn,
+        PictureShown,
+        PictureOut,
+        VideoIn,
+        VideoPlaying,
+        VideoOut
+    };
     // Playback that goes on this long past the video's duration is taken as stuck.
     static constexpr int OverrunMs = 10000;
 
@@ -60,6 +76,8 @@ public:
 
     // "Reset dynamics" and the exits: whatever runs stops, and nothing is handed back.
     void abort();
+    // "Stop Dynamics": what is on screen goes out to the mosaic at once, and no cycle follows.
+    void stopShow();
 
 signals:
     void stateChanged(Commercials::State state);
@@ -67,7 +85,10 @@ signals:
 private:
     void setState(State state);
     ComViewer* viewer() const;
+    void prepared(const QList<CommercialItem>& items, const PreparedCommercial& result);
+    void logSkips(const PreparedCommercial& result);
     void pictureInEnded();
+    void pictureOut();
     // The next checked source picture's mosaic, built while the commercial covers the screen;
     // false when the commercial was stopped meanwhile.
     bool buildNextMosaic();
@@ -81,6 +102,8 @@ private:
     void gauge(const char* name, int value) const;
     void showGauge(const char* name, bool visible) const;
     void log(const QString& key, const QString& english, const QString& detail = {});
+    void log(const QString& key, const QString& english, const QString& name, const QString& detail);
+    QString modeText() const;
     QString fileName() const;
 
     TForm1* w_;
@@ -92,6 +115,12 @@ private:
     State state_ = State::Idle;
     TransitionEffects effects_;
     QString file_;
+    QImage picture_; // the still or the video's first frame, read ahead
+    TransitionSetup in_;
+    TransitionSetup out_;
+    // Files passed over, with why, each logged once until it changes or is shown.
+    QHash<QString, int> skipLogged_;
+    bool nothingLogged_ = false; // "nothing can be shown" is said once until something is
     bool built_ = false;
     bool audio_ = false;
     quint64 run_ = 0; // changes when a commercial starts or is stopped

@@ -111,12 +111,7 @@ LiveController::LiveController(TForm1* window)
         intake_->poll();
         refreshWaiting();
     };
-    h.makeNewMosaic = [this] {
-        w_->MakeNewMosaic();
-        // A new mosaic that could not be built leaves the show on the old one instead of stopping it.
-        if (sequence_->running() && !sequence_->cycleBusy() && !sequence_->anyPhaseTimerActive())
-            sequence_->AutoStartNewMosaic();
-    };
+    h.makeNewMosaic = [this] { makeNewMosaic(); };
     h.showCommercial = [this] { emit commercialDue(); };
     sequence_ = new LiveSequence(std::move(h), {}, this);
 
@@ -211,6 +206,19 @@ LiveController::~LiveController() {
     // A booth picture on its way into the library arrives whole; it is queued at the next start,
     // where the library folder's pictures that the index lacks join the queue.
     transfer_.waitForFinished();
+}
+
+void LiveController::makeNewMosaic() {
+    w_->MakeNewMosaic();
+    // A new mosaic that could not be built leaves the show on the old one instead of stopping it.
+    if (sequence_->running() && !sequence_->cycleBusy() && !sequence_->anyPhaseTimerActive())
+        sequence_->AutoStartNewMosaic();
+}
+
+void LiveController::newMosaicInstead() {
+    sequence_->commercialWithdrawn();
+    intake_->start();
+    makeNewMosaic();
 }
 
 void LiveController::runTransfer(std::function<void()> work, std::function<void()> done) {

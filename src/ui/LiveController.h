@@ -51,6 +51,8 @@ public:
     void refillQueue();
     // Booth photos still to be shown: those in the booth folder and those queued, not yet shown.
     int photosWaiting() const;
+    // The due commercial has nothing to show: the interlude builds the next mosaic, as without one.
+    void newMosaicInstead();
 
 signals:
     // The pause has ended with the interlude due and a commercial to show.
@@ -71,6 +73,7 @@ private:
     bool nextReady() const;
     QString nextPath() const;
     void CheckForNewImage();
+    void makeNewMosaic();
     void refreshIntakeSettings();
     void refreshWaiting();
     void fillQueueForMosaic();

@@ -22,8 +22,11 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -121,6 +124,7 @@ struct Stage {
     QString mode() const { return window->findChild<QLabel*>(QStringLiteral("ModePanel"))->text(); }
     QString status() const { return window->findChild<QLabel*>(QStringLiteral("StatusPanel"))->text(); }
     ComViewer* viewer() const { return window->viewer()->comViewer(); }
+    QString sourceName() const { return QFileInfo(window->flags().sourcePicturePath).fileName(); }
 };
 
 void Still(Stage& s, const QString& name, int seed) {
@@ -128,14 +132,31 @@ void Still(Stage& s, const QString& name, int seed) {
 }
 
 // A short test picture video made by the ffmpeg program; false when it cannot be made.
-bool MakeVideo(const QString& path, double seconds = 1.5) {
+bool MakeVideo(const QString& path, double seconds = 1.5, int rate = 25) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "error", "-y", "-f", "lavfi", "-i",
-                  QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds), "-pix_fmt",
-                  "yuv420p", path});
+                  QStringLiteral("testsrc=size=320x240:rate=%1:duration=%2").arg(rate).arg(seconds),
+                  "-pix_fmt", "yuv420p", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
            ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+// A broken video of each kind an operator may drop into the folder; false when it cannot be made.
+bool MakeBrokenVideo(const QString& path, const QString& kind) {
+    QFile f(path);
+    if (kind == QLatin1String("cut short")) {
+        // An MP4 keeps its index at the end: its first half has none.
+        if (!MakeVideo(path, 2) || !f.open(QIODevice::ReadWrite)) return false;
+        return f.resize(f.size() / 2);
+    }
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (kind == QLatin1String("random bytes")) {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        f.write(noise);
+    }
+    return true;
 }
 
 bool PlayerPlays(const QString& path) {
@@ -154,6 +175,7 @@ private slots:
     void stillCoversTheRebuildAndHandsBack_data() {
         QTest::addColumn<int>("item"); // of all four transition lists
         QTest::newRow("named effects") << 140;
+        QTest::newRow("starburst, the costliest map") << 142;
         QTest::newRow("none") << 0;
         QTest::newRow("random") << 1;
     }
@@ -174,6 +196,9 @@ private slots:
         int pictMax = 0;
         connect(s.gauge("PictProg"), &QProgressBar::valueChanged, this,
                 [&pictMax](int v) { pictMax = std::max(pictMax, v); });
+        QList<QThread*> madeOn; // the effects' maps are made before the transitions, off this thread
+        connect(s.viewer(), &ComViewer::transitionFinished, this,
+                [&] { madeOn << (s.viewer()->setupThread()); });
 
         s.startAndFallDue("ad.jpg");
         QVERIFY(s.waitFor(Commercials::State::PictureIn));
@@ -224,6 +249,11 @@ private slots:
         QCOMPARE(w->flags().currentCommercialIndex, s.commercialIndex("next.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(s.folder("Booth") + "/guest.jpg"), 30000);
         QVERIFY(s.told.isEmpty());
+        if (item > 0) {
+            QCOMPARE(madeOn.size(), 2);
+            for (QThread* t : madeOn)
+                QVERIFY(t && t != QThread::currentThread());
+        }
     }
 
     void stillThatCannotBeReadShowsTheBackground() {
@@ -261,47 +291,99 @@ private slots:
         QCOMPARE(s.window->flags().currentCommercialIndex, s.commercialIndex("gone.jpg"));
     }
 
-    void nothingShowableGoesOnWithTheShow() {
-        Stage s([](Stage& st) { Still(st, "gone.jpg", 5); });
-        QVERIFY(QFile::remove(s.commercial("gone.jpg")));
-        s.startAndFallDue("gone.jpg");
-        QTRY_COMPARE_WITH_TIMEOUT(s.logged(QStringLiteral("missing: gone.jpg")), 1, 10000);
-        QVERIFY(!s.com->running());
-        QVERIFY(!s.live->sequence()->interludeDue());
-        QVERIFY(s.live->sequence()->comTimer()->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(s.live->sequence()->cycleBusy(), 5000);
+    void unplayableVideoIsPassedOverBeforeAnythingShows_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("zero bytes") << "empty.mp4"
+                                    << "zero bytes";
+        QTest::newRow("MP4 cut short, no index") << "cut.mp4"
+                                                 << "cut short";
+        QTest::newRow("random bytes") << "noise.avi"
+                                      << "random bytes";
+    }
+    void unplayableVideoIsPassedOverBeforeAnythingShows() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        bool made = false;
+        Stage s([&](Stage& st) {
+            made = MakeBrokenVideo(st.commercial(name), kind);
+            Still(st, "ad.jpg", 3);
+        });
+        if (!made) QSKIP("the broken video could not be made");
+        const QString line = QStringLiteral("cannot be played: ") + name + QStringLiteral(" (");
+        for (int round = 1; round <= 2; ++round) {
+            s.states.clear();
+            if (round == 1)
+                s.startAndFallDue(name);
+            else
+                s.live->sequence()->setInterludeDue();
+            QVERIFY(s.waitFor(Commercials::State::PictureIn));
+            QCOMPARE(s.com->commercialFile(), s.commercial("ad.jpg"));
+            QVERIFY(!s.states.contains(Commercials::State::VideoIn));
+            // Once, naming the file and why; not again each time round the list.
+            QCOMPARE(s.logged(line), 1);
+            QVERIFY(s.waitForIdle());
+            QCOMPARE(s.logged(s.text(124) + QStringLiteral(": ad.jpg")), round);
+            QCOMPARE(s.window->flags().currentCommercialIndex, s.commercialIndex(name));
+        }
+        QVERIFY(s.told.isEmpty());
     }
 
-    void videoThatCannotBePlayedGoesOut_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("zero bytes") << "empty.mp4" << QByteArray();
-        QTest::newRow("corrupt") << "garbage.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16).repeated(500);
+    void nothingShowableBuildsTheNextMosaic_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("the only file deleted")
+            << "gone.jpg"
+            << "No commercial can be shown, a new mosaic is built instead" << false;
+        QTest::newRow("the only video unplayable")
+            << "empty.mp4"
+            << "No commercial can be shown, a new mosaic is built instead" << false;
+        QTest::newRow("the folder removed")
+            << "gone.jpg"
+            << "The commercials folder is missing, a new mosaic is built instead" << true;
     }
-    void videoThatCannotBePlayedGoesOut() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
+    void nothingShowableBuildsTheNextMosaic() {
+        QFETCH(QString, first);
+        QFETCH(QString, line);
+        QFETCH(bool, folderGone);
         Stage s([&](Stage& st) {
-            QFile f(st.commercial(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            if (first.endsWith(QLatin1String(".mp4")))
+                QVERIFY(MakeBrokenVideo(st.commercial(first), QStringLiteral("zero bytes")));
+            else
+                Still(st, first, 5);
+            if (folderGone) Still(st, "also-gone.jpg", 6);
         });
-        const QImage before = s.window->viewer()->picture();
-        s.startAndFallDue(name);
-        QVERIFY(s.waitFor(Commercials::State::VideoIn));
-        QVERIFY(!s.gauge("ComProg")->isVisible());
-        QVERIFY(s.waitForIdle());
-        QCOMPARE(s.logged(QStringLiteral("cannot be played: ") + name), 1);
-        QVERIFY(!s.com->audioOn()); // "Mute audio signal" is checked at start
-        QVERIFY(s.window->findChild<QCheckBox*>(QStringLiteral("CBMute"))->isChecked());
-        QCOMPARE(s.mode(), s.text(133));
-        QVERIFY(s.gauge("ComProg")->isVisible());
-        QVERIFY(!s.gauge("ScreenProg")->isVisible());
-        QVERIFY(!s.viewer()->isVisible());
-        QCOMPARE(QFileInfo(s.window->flags().sourcePicturePath).fileName(), QStringLiteral("b.jpg"));
-        QVERIFY(s.window->viewer()->picture() != before);
-        QVERIFY(s.live->sequence()->comTimer()->isActive());
-        QVERIFY(s.live->newTimer()->isActive());
+        if (folderGone)
+            QVERIFY(QDir(s.folder("Commercials")).removeRecursively());
+        else if (first.endsWith(QLatin1String(".jpg")))
+            QVERIFY(QFile::remove(s.commercial(first)));
+        QCOMPARE(s.sourceName(), QStringLiteral("a.jpg"));
+        // Two interludes: each builds the next source's mosaic, as with an empty list.
+        for (const char* next : {"b.jpg", "a.jpg"}) {
+            const QImage before = s.window->viewer()->picture();
+            if (!s.live->sequence()->running())
+                s.startAndFallDue(first);
+            else
+                s.live->sequence()->setInterludeDue();
+            QTRY_VERIFY_WITH_TIMEOUT(s.sourceName() == QLatin1String(next) &&
+                                         !s.live->sequence()->interludeDue() &&
+                                         s.live->sequence()->cycleBusy(),
+                                     60000);
+            QVERIFY(s.window->viewer()->picture() != before);
+            QVERIFY(!s.com->running());
+            QVERIFY(!s.viewer()->isVisible());
+            QVERIFY(s.live->sequence()->comTimer()->isActive());
+            QVERIFY(s.live->newTimer()->isActive());
+        }
+        QVERIFY(!s.states.contains(Commercials::State::PictureIn));
+        QVERIFY(!s.states.contains(Commercials::State::VideoIn));
+        // Said once, and for a removed folder once for the folder, not for each of its files.
+        QCOMPARE(s.logged(line), 1);
+        const bool video = first.endsWith(QLatin1String(".mp4"));
+        QCOMPARE(s.logged(QStringLiteral("missing: ")), !folderGone && !video ? 1 : 0);
+        QCOMPARE(s.logged(QStringLiteral("cannot be played: ")), video ? 1 : 0);
+        QVERIFY(s.told.isEmpty());
     }
 
     void videosPlayBetweenTheirTransitions_data() {
@@ -317,6 +399,9 @@ private slots:
         if (!PlayerPlays(s.commercial(name))) QSKIP("no video player in this build");
         int frames = 0, screenMax = 0;
         connect(s.com->player(), &VideoPlayer::newFrame, this, [&frames] { ++frames; });
+        QList<QThread*> madeOn;
+        connect(s.viewer(), &ComViewer::transitionFinished, this,
+                [&] { madeOn << (s.viewer()->setupThread()); });
         connect(s.gauge("ScreenProg"), &QProgressBar::valueChanged, this,
                 [&screenMax](int v) { screenMax = std::max(screenMax, v); });
 
@@ -340,6 +425,66 @@ private slots:
         QVERIFY(!s.com->player()->running());
         QVERIFY(s.live->sequence()->comTimer()->isActive());
         QCOMPARE(s.logged(QStringLiteral("cannot be played")), 0);
+        QCOMPARE(madeOn.size(), 2);
+        for (QThread* t : madeOn)
+            QVERIFY(t && t != QThread::currentThread());
+    }
+
+    void stopDynamicsEndsTheCommercialAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("state");
+        QTest::newRow("still coming in") << "ad.jpg" << int(Commercials::State::PictureIn);
+        QTest::newRow("still on screen") << "ad.jpg" << int(Commercials::State::PictureShown);
+        QTest::newRow("video coming in") << "long.mp4" << int(Commercials::State::VideoIn);
+        QTest::newRow("video playing") << "long.mp4" << int(Commercials::State::VideoPlaying);
+    }
+    void stopDynamicsEndsTheCommercialAtOnce() {
+        QFETCH(QString, name);
+        QFETCH(int, state);
+        const auto at = Commercials::State(state);
+        bool made = true;
+        Stage s([&](Stage& st) {
+            if (name.endsWith(QLatin1String(".jpg")))
+                Still(st, name, 4);
+            else
+                made = MakeVideo(st.commercial(name), 600, 1); // ten minutes
+        });
+        if (!made) QSKIP("the ffmpeg program could not make the video");
+        if (at == Commercials::State::VideoPlaying && !PlayerPlays(s.commercial(name)))
+            QSKIP("no video player in this build");
+        TForm1* w = s.window.get();
+        // Nothing ends of itself before the stop: a long way in, a long display time.
+        const bool comingIn = at == Commercials::State::PictureIn || at == Commercials::State::VideoIn;
+        SetControlValue(w, "PictFadeIn", comingIn ? 60.0 : 0.5);
+        SetControlValue(w, "VidFadeIn", comingIn ? 60.0 : 0.5);
+        SetControlValue(w, "PictBar", 360);
+        s.startAndFallDue(name);
+        QVERIFY(s.waitFor(at));
+        if (at == Commercials::State::PictureShown) QTRY_VERIFY_WITH_TIMEOUT(s.com->mosaicBuilt(), 40000);
+        if (at == Commercials::State::VideoPlaying)
+            QTRY_VERIFY_WITH_TIMEOUT(s.com->player()->running(), 30000);
+        QCOMPARE(s.com->state(), at);
+        const QString source = s.sourceName();
+
+        auto* start = w->findChild<QPushButton*>(QStringLiteral("StartBtn"));
+        w->StartProcess(start);
+        // At once: the transition out runs, the video is stopped.
+        QCOMPARE(s.com->state(), name.endsWith(QLatin1String(".jpg")) ? Commercials::State::PictureOut
+                                                                      : Commercials::State::VideoOut);
+        QVERIFY(!s.com->player()->running());
+        QVERIFY(s.waitForIdle());
+        QVERIFY(!s.viewer()->isVisible());
+        QCOMPARE(s.sourceName(), source); // the mosaic on screen stays
+        // The console and the mode panel both say the show is stopped, and no cycle follows.
+        QCOMPARE(s.mode(), s.text(111));
+        QCOMPARE(start->text(), s.text(89));
+        QVERIFY(!s.live->sequence()->running());
+        QVERIFY(!s.live->sequence()->inCommercial());
+        QVERIFY(!s.live->sequence()->cycleBusy());
+        QVERIFY(!s.live->sequence()->anyPhaseTimerActive());
+        QVERIFY(s.gauge("ComProg")->isVisible());
+        QVERIFY(!s.gauge("ScreenProg")->isVisible());
+        QVERIFY(s.told.isEmpty());
     }
 
     void resetStopsACommercial_data() {

@@ -385,6 +385,25 @@ private slots:
         QCOMPARE(s.prepared.size(), 2);
     }
 
+    void commercialEndingAfterAStopStartsNoCycle() {
+        Show s;
+        s.seq->restartInterlude();
+        s.seq->setRunning(true);
+        s.throughFlight();
+        s.seq->setInterludeDue();
+        s.now += s.settings.sleep * 500;
+        s.seq->CheckSleepTime();
+        s.seq->commercialStarting();
+        s.seq->setRunning(false); // "Stop Dynamics" while the commercial is on screen
+        s.seq->commercialEnded();
+        QCOMPARE(s.prepared.size(), 1);
+        QVERIFY(!s.seq->cycleBusy());
+        QVERIFY(!s.seq->anyPhaseTimerActive());
+        QVERIFY(!s.seq->inCommercial());
+        s.seq->setRunning(true); // a new start runs its cycle at once
+        QCOMPARE(s.prepared.size(), 2);
+    }
+
     void frameRateSetsTheAnimationTicks_data() {
         QTest::addColumn<int>("frameBox");
         QTest::addColumn<int>("fly");

@@ -2,6 +2,8 @@
 #include "media/transitions/TransitionRenderer.h"
 
 #include <QTest>
+#include <QThread>
+#include <future>
 
 using namespace velmora;
 
@@ -40,6 +42,8 @@ private slots:
     void numbersOutsideTheListCrossFade();
     void missingPicturesStandForBlack();
     void progressOutsideTheRangeIsClamped();
+    void madeAheadOnAnotherThreadDrawsTheSame_data();
+    void madeAheadOnAnotherThreadDrawsTheSame();
 };
 
 void TransitionsTest::everyEffectStartsAndEndsExactly_data() {
@@ -220,6 +224,36 @@ void TransitionsTest::progressOutsideTheRangeIsClamped() {
     QCOMPARE(renderer.frame(-0.5).pixel(20, 15), Start);
     QCOMPARE(renderer.frame(std::nan("")).pixel(20, 15), Start);
     QCOMPARE(renderer.frame(7.0).pixel(0, 0), End);
+}
+
+void TransitionsTest::madeAheadOnAnotherThreadDrawsTheSame_data() {
+    QTest::addColumn<int>("effect");
+    QTest::newRow("starburst 141") << 141;
+    QTest::newRow("starburst 142") << 142;
+    QTest::newRow("random big boxes") << 185;
+    QTest::newRow("page flip") << 186;
+    QTest::newRow("past the list") << 241;
+}
+
+void TransitionsTest::madeAheadOnAnotherThreadDrawsTheSame() {
+    QFETCH(int, effect);
+    const QImage from = testing::Patches(240, 150, 1).convertToFormat(QImage::Format_RGB32);
+    const QImage to = testing::Patches(240, 150, 2).convertToFormat(QImage::Format_RGB32);
+    const TransitionSetup ahead =
+        std::async(std::launch::async, [&] { return PrepareTransition(effect, from.size(), 7); }).get();
+    QVERIFY(ahead.madeOn != QThread::currentThread());
+    // One made for another size (the window was resized meanwhile) is made again for this one.
+    const TransitionSetup stale = PrepareTransition(effect, from.size() / 2, 7);
+    TransitionRenderer inline_, fromAhead, fromStale;
+    inline_.start(effect, from, to, 7);
+    fromAhead.start(ahead, from, to);
+    fromStale.start(stale, from, to);
+    QCOMPARE(fromAhead.effect(), inline_.effect());
+    for (const double t : {0.0, 0.3, 0.6, 1.0}) {
+        const QImage expected = inline_.frame(t).copy();
+        QCOMPARE(fromAhead.frame(t), expected);
+        QCOMPARE(fromStale.frame(t), expected);
+    }
 }
 
 QTEST_MAIN(TransitionsTest)

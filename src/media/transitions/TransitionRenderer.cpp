@@ -3,6 +3,7 @@
 #include "media/transitions/MaskCompose.h"
 #include "media/transitions/TransitionNames.h"
 
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +19,14 @@ public:
     }
 };
 
+// A number from a hand-edited settings file or a future list must not pick some other effect.
+int knownEffect(int effect) {
+    return effect >= 1 && effect <= TransitionEffectCount ? effect : 0;
+}
+
 std::unique_ptr<EffectDrawer> makeDrawer(int effect, QSize size, quint32 seed) {
+    if (size.isEmpty()) return nullptr;
+    if (effect == 0) return std::make_unique<CrossFade>();
     if (auto d = MakeMotionEffect(effect, size, seed)) return d;
     if (auto d = MakeShapeEffect(effect, size, seed)) return d;
     if (auto d = MakeMaskEffect(effect, size, seed)) return d;
@@ -31,12 +39,28 @@ QString TransitionEffectName(int effect) {
     return TransitionNames().value(effect + 1);
 }
 
+TransitionSetup PrepareTransition(int effect, QSize size, quint32 seed) {
+    TransitionSetup s;
+    s.effect = effect;
+    s.size = size;
+    s.seed = seed;
+    s.drawer = makeDrawer(knownEffect(effect), size, seed);
+    s.madeOn = QThread::currentThread();
+    return s;
+}
+
 TransitionRenderer::TransitionRenderer() = default;
 TransitionRenderer::~TransitionRenderer() = default;
 
 void TransitionRenderer::start(int effect, const QImage& from, const QImage& to, quint32 seed) {
-    // A number from a hand-edited settings file or a future list must not pick some other effect.
-    effect_ = effect >= 1 && effect <= TransitionEffectCount ? effect : 0;
+    TransitionSetup none;
+    none.effect = effect;
+    none.seed = seed;
+    start(none, from, to);
+}
+
+void TransitionRenderer::start(const TransitionSetup& setup, const QImage& from, const QImage& to) {
+    effect_ = knownEffect(setup.effect);
     // A picture that could not be read is null; the transition then runs from or to black.
     const QSize size = !from.isNull() ? from.size() : to.size();
     const auto prepared = [size](const QImage& picture) {
@@ -54,12 +78,7 @@ void TransitionRenderer::start(int effect, const QImage& from, const QImage& to,
     to_ = prepared(to);
     if (out_.size() != size || out_.format() != QImage::Format_RGB32)
         out_ = QImage(size, QImage::Format_RGB32);
-    if (size.isEmpty())
-        drawer_.reset();
-    else if (effect_ == 0)
-        drawer_ = std::make_unique<CrossFade>();
-    else
-        drawer_ = makeDrawer(effect_, size, seed);
+    drawer_ = setup.drawer && setup.size == size ? setup.drawer : makeDrawer(effect_, size, setup.seed);
 }
 
 const QImage& TransitionRenderer::frame(double t) {

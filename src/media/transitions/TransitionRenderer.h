@@ -6,6 +6,9 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
+
+class QThread;
 
 namespace velmora {
 
@@ -13,6 +16,18 @@ constexpr int TransitionEffectCount = 240;
 
 // The effect's name as the transition lists show it (effect n is list item n + 1).
 QString TransitionEffectName(int effect);
+
+// An effect made ahead for one transition: the costly part of its start (a luma map takes up to
+// 90 ms at 1080p), so it can be made on a worker thread before the transition is due.
+struct TransitionSetup {
+    int effect = 0;
+    QSize size;
+    quint32 seed = 1;
+    std::shared_ptr<EffectDrawer> drawer;
+    QThread* madeOn = nullptr;
+};
+// Safe on any thread; a number outside 1..240 cross-fades as in start().
+TransitionSetup PrepareTransition(int effect, QSize size, quint32 seed = 1);
 
 class TransitionRenderer {
 public:
@@ -23,6 +38,8 @@ public:
     // when its size differs; a null picture stands for black). The seed fixes the pattern of the
     // random effects. A number outside 1..240 cross-fades and effect() then reports 0.
     void start(int effect, const QImage& from, const QImage& to, quint32 seed = 1);
+    // The same with the effect made ahead; one made for another size is made again here.
+    void start(const TransitionSetup& setup, const QImage& from, const QImage& to);
     // The frame at progress t (clamped to [0, 1]); the returned picture is reused by the next call.
     const QImage& frame(double t);
 
@@ -35,7 +52,7 @@ private:
     QImage from_;
     QImage to_;
     QImage out_;
-    std::unique_ptr<EffectDrawer> drawer_;
+    std::shared_ptr<EffectDrawer> drawer_;
 };
 
 // One frame, for tests and the review command.
