@@ -36,7 +36,7 @@ QString tooLarge(qint64 width, qint64 height) {
 }
 
 QString heifReason(const heif_error& e) {
-    return QStringLiteral("not a readable HEIC picture: %1").arg(QString::fromUtf8(e.message));
+    return QStringLiteral("not a readable HEIC picture: %1").arg(QString::fromUtf8(e.message).trimmed());
 }
 
 QImage decodeHeif(const QByteArray& data, QString* reason) {

@@ -107,8 +107,8 @@ void TestGuestPhotoDesk::conversion_data() {
     QTest::newRow("heic") << "heic" << QSize(64, 48) << "";
     QTest::newRow("exif orientation 6, gps, comment") << "phone" << QSize(32, 64) << "";
     QTest::newRow("header claims 60000 x 60000") << "60000" << QSize() << "too large";
-    QTest::newRow("jpeg start, random rest") << "damaged" << QSize() << "";
-    QTest::newRow("heic claims 60000 x 60000") << "heic huge" << QSize() << "";
+    QTest::newRow("jpeg start, random rest") << "damaged" << QSize() << "not a readable JPEG";
+    QTest::newRow("heic claims 60000 x 60000") << "heic huge" << QSize() << "exceeds the maximum image size";
 }
 
 void TestGuestPhotoDesk::conversion() {
