@@ -1,7 +1,10 @@
 #include "AppSettings.h"
 
 #include "IniFile.h"
+#include "LanguageFile.h"
 
+#include <QRandomGenerator>
+#include <climits>
 #include <cmath>
 
 namespace velmora {
@@ -17,6 +20,7 @@ const QString TimersSection = QStringLiteral("Timers");
 const QString MosaicSection = QStringLiteral("Mosaic");
 const QString ScenarioSection = QStringLiteral("Scenario");
 const QString CameraSection = QStringLiteral("Camera");
+const QString GuestsSection = QStringLiteral("Guests");
 
 struct NamedColour {
     const char* name;
@@ -62,7 +66,80 @@ void writeFade(IniFile& ini, const QString& key, double seconds) {
     ini.writeInteger(TransitionSection, key, int(tenths));
 }
 
+// [Guests] decides what a server open to the room does, so a value it cannot use is told, not
+// silently clamped into something else.
+class GuestsReader {
+public:
+    GuestsReader(const IniFile& ini, QList<SettingProblem>* problems) : ini_(ini), problems_(problems) {}
+
+    int integer(const QString& key, int def, IntRange range) const {
+        if (!ini_.hasKey(GuestsSection, key)) return def;
+        const int low = ini_.readInteger(GuestsSection, key, INT_MIN);
+        const int high = ini_.readInteger(GuestsSection, key, INT_MAX);
+        if (low != high || low < range.min || low > range.max) {
+            report(key, QString::number(def));
+            return def;
+        }
+        return low;
+    }
+    bool flag(const QString& key, bool def) const { return integer(key, def ? 1 : 0, {0, 1}) != 0; }
+    void report(const QString& key, const QString& used) const {
+        if (problems_) problems_->append({GuestsSection, key, ini_.readString(GuestsSection, key), used});
+    }
+
+private:
+    const IniFile& ini_;
+    QList<SettingProblem>* problems_;
+};
+
+AppSettings::Guests readGuests(const IniFile& ini, QList<SettingProblem>* problems) {
+    const GuestsReader r(ini, problems);
+    AppSettings::Guests g;
+    g.enabled = r.flag(QStringLiteral("Enabled"), g.enabled);
+    g.port = r.integer(QStringLiteral("Port"), g.port, ranges::guestPort);
+    g.moderate = r.flag(QStringLiteral("Moderate"), g.moderate);
+    g.maxSizeMb = r.integer(QStringLiteral("Max size MB"), g.maxSizeMb, ranges::guestMaxSizeMb);
+    g.showQr = r.flag(QStringLiteral("Show QR"), g.showQr);
+    g.qrCorner = r.integer(QStringLiteral("QR corner"), g.qrCorner, ranges::qrCorner);
+    g.keepUp = r.flag(QStringLiteral("Keep up"), g.keepUp);
+    g.keepUpFloor = r.integer(QStringLiteral("Keep up floor"), g.keepUpFloor, ranges::keepUpFloor);
+    const QString codeKey = QStringLiteral("Code");
+    const QString code = ini.readString(GuestsSection, codeKey).trimmed();
+    if (IsEventCode(code)) {
+        g.code = code;
+    } else if (!code.isEmpty() || g.enabled) {
+        // An address guests may already hold stays valid only if it was a real code; a damaged
+        // one is replaced, never served as it stands.
+        g.code = g.enabled ? NewEventCode() : QString();
+        if (!code.isEmpty()) r.report(codeKey, g.code);
+    }
+    return g;
+}
+
 } // namespace
+
+QString NewEventCode() {
+    const QLatin1String alphabet(EventCodeAlphabet);
+    QString code;
+    for (int i = 0; i < EventCodeLength; ++i)
+        code += alphabet[qsizetype(QRandomGenerator::system()->bounded(quint32(alphabet.size())))];
+    return code;
+}
+
+bool IsEventCode(const QString& code) {
+    if (code.size() != EventCodeLength) return false;
+    const QLatin1String alphabet(EventCodeAlphabet);
+    for (QChar c : code)
+        if (!alphabet.contains(c)) return false;
+    return true;
+}
+
+QString SettingProblemText(const SettingProblem& p, const InterfaceTexts& texts) {
+    return texts
+        .message(QStringLiteral("SettingNotUsed"),
+                 QStringLiteral("Settings [%1] %2: \"%3\" cannot be used; %4 is used instead"))
+        .arg(p.section, p.key, p.value, p.used);
+}
 
 QString ColourToText(const QColor& colour) {
     const unsigned v = toBgr(colour);
@@ -88,7 +165,7 @@ std::optional<QColor> ColourFromText(const QString& text) {
     return fromBgr(v);
 }
 
-AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current) {
+AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current, QList<SettingProblem>* problems) {
     AppSettings a;
 
     {
@@ -200,6 +277,7 @@ AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current) {
     }
     a.camera.extraSources =
         ini.readString(CameraSection, QStringLiteral("Extra sources"), a.camera.extraSources);
+    a.guests = readGuests(ini, problems);
     return a;
 }
 
@@ -305,6 +383,19 @@ void WriteAppSettings(const AppSettings& a, IniFile& ini) {
     const QString extra = QStringLiteral("Extra sources");
     if (!a.camera.extraSources.isEmpty() || ini.hasKey(CameraSection, extra))
         ini.writeString(CameraSection, extra, a.camera.extraSources);
+    {
+        const QString& s = GuestsSection;
+        const auto& o = a.guests;
+        ini.writeBool(s, QStringLiteral("Enabled"), o.enabled);
+        ini.writeInteger(s, QStringLiteral("Port"), o.port);
+        ini.writeString(s, QStringLiteral("Code"), o.code);
+        ini.writeBool(s, QStringLiteral("Moderate"), o.moderate);
+        ini.writeInteger(s, QStringLiteral("Max size MB"), o.maxSizeMb);
+        ini.writeBool(s, QStringLiteral("Show QR"), o.showQr);
+        ini.writeInteger(s, QStringLiteral("QR corner"), o.qrCorner);
+        ini.writeBool(s, QStringLiteral("Keep up"), o.keepUp);
+        ini.writeInteger(s, QStringLiteral("Keep up floor"), o.keepUpFloor);
+    }
 }
 
 QString StoreSourceSelection(const QList<bool>& checked, int currentIndex) {

@@ -11,6 +11,7 @@
 namespace velmora {
 
 class IniFile;
+class InterfaceTexts;
 
 struct IntRange {
     int min;
@@ -57,6 +58,10 @@ inline constexpr IntRange colorize{0, 80};
 inline constexpr IntRange startSize{20, 100};
 inline constexpr IntRange manyfold{0, 5};
 inline constexpr IntRange transparency{0, 2};
+inline constexpr IntRange guestPort{1024, 65535};
+inline constexpr IntRange guestMaxSizeMb{1, 200};
+inline constexpr IntRange qrCorner{0, 3};       // top left, top right, bottom left, bottom right
+inline constexpr IntRange keepUpFloor{10, 100}; // percent of the set phase times
 inline constexpr std::array<IntRange, 6> sceneBoxes{{{0, 1}, {0, 1}, {0, 3}, {0, 1}, {0, 1}, {0, 2}}};
 } // namespace ranges
 
@@ -168,12 +173,44 @@ struct AppSettings {
         bool operator==(const Camera&) const = default;
     } camera;
 
+    struct Guests {
+        bool enabled = false;
+        int port = 8090;
+        QString code; // the event code in the guests' address; made when first enabled
+        bool moderate = true;
+        int maxSizeMb = 30;
+        bool showQr = false;
+        int qrCorner = 3;
+        bool keepUp = true;
+        int keepUpFloor = 40;
+        bool operator==(const Guests&) const = default;
+    } guests;
+
     bool operator==(const AppSettings&) const = default;
 };
 
+// A value of the file that could not be used; the default (or a new event code) took its place.
+struct SettingProblem {
+    QString section;
+    QString key;
+    QString value; // as the file holds it
+    QString used;
+};
+// The event log's line for it, in the operator's language.
+QString SettingProblemText(const SettingProblem& problem, const InterfaceTexts& texts);
+
+// Event codes: 8 characters, none that reads like another (no 0/O, 1/I/L).
+inline constexpr int EventCodeLength = 8;
+inline constexpr const char* EventCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+QString NewEventCode();
+bool IsEventCode(const QString& code);
+
 // Absent keys and values that do not parse give the defaults above; the six paths default to
-// those of `current`. An unreadable "Backcolour" reads as black.
-AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current);
+// those of `current`. An unreadable "Backcolour" reads as black. In [Guests] a value that does not
+// parse or lies outside its range gives the default and a problem; enabled guests without a
+// usable event code get a new one.
+AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current,
+                            QList<SettingProblem>* problems = nullptr);
 // Updates the keys in place (new keys in the stored order); other keys and sections stay.
 void WriteAppSettings(const AppSettings& settings, IniFile& ini);
 

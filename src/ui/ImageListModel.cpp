@@ -1,6 +1,7 @@
 #include "ui/ImageListModel.h"
 
 #include "live/PictureQueue.h"
+#include "platform/CsvCell.h"
 #include "platform/SafeWrite.h"
 #include "ui/FileDate.h"
 
@@ -69,26 +70,12 @@ QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-namespace {
-
-// A booth photo's name may hold a comma, a quote or a line break, which would shift the cells or
-// start a row of its own; such a cell alone is quoted, so every ordinary line stays as it was.
-QString csvCell(QString text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-} // namespace
-
 QByteArray ImageListCsv(const ImageListModel& model) {
     QByteArray out;
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
-            cells << csvCell(model.cell(r, c));
+            cells << CsvCell(model.cell(r, c)); // a booth name may hold a comma or a line break
         out += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     return out;

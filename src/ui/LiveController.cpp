@@ -33,6 +33,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace velmora {
 
@@ -174,6 +175,7 @@ LiveController::LiveController(TForm1* window)
     connect(w_->builder(), &MosaicBuilder::buildStarting, this, [this] {
         sequence_->dropCycle();
         landing_ = QImage();
+        landingFile_.clear();
         w_->viewer()->setFlyAlpha(0);
         w_->viewer()->clearFly();
     });
@@ -457,6 +459,7 @@ PreparedPicture LiveController::takeQueuedPicture(bool& booth) {
     const PictureQueue::Pick pick = queue_.takeNext(PictureQueue::inFolder(folder));
     if (!pick.found) return {}; // no queued file: this cycle is skipped
     booth = lastBooth_ = pick.booth;
+    landingFile_ = pick.fileName;
     const QString path = folder + QLatin1Char('/') + pick.fileName;
     const PrepareParams params = prepareParams(pick.booth, pick.fileName);
     PreparedPicture p = background_ ? preparer_.take(path, params) : PreparePicture(path, params);
@@ -671,6 +674,9 @@ void LiveController::land() {
         ComposeTile(tile, target_.x(), target_.y(), last.blurredSource, last.fittedMask, mix);
     v->drawIntoPicture(tile, target_);
     landing_ = QImage();
+    if (!landingFile_.isEmpty())
+        emit pictureLanded(std::exchange(landingFile_, QString()), target_.x() / targetSize_.width(),
+                           target_.y() / targetSize_.height());
 }
 
 } // namespace velmora

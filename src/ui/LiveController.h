@@ -57,6 +57,8 @@ public:
 signals:
     // The pause has ended with the interlude due and a commercial to show.
     void commercialDue();
+    // A queued picture (its file name in the library) has landed in this cell of the mosaic.
+    void pictureLanded(const QString& fileName, int column, int row);
 
 private:
     Prepared prepare(CycleKind kind);
@@ -125,6 +127,7 @@ private:
     // The cycle in progress.
     FlightPath path_;
     QImage landing_;
+    QString landingFile_; // the queued picture landing_ was made from; empty for a source block
     QSize startSize_;
     QSize targetSize_;
     QPoint target_;

@@ -4,6 +4,8 @@
 // that file from the working folder, a FIFO for ever. None of our own texts is rich, so every label
 // the program makes, and every label of a dialog Qt makes for it, is plain.
 
+#include "platform/OneLine.h" // OneLine, for the callers of this header
+
 #include <QString>
 
 class QLabel;
@@ -16,9 +18,5 @@ QLabel* Plain(QLabel* label);
 void MakeLabelsPlain(QWidget* dialog);
 // A tooltip has no format of its own: the text escaped inside a paragraph, so nothing is guessed.
 QString PlainToolTip(const QString& text);
-// For one line that must stay one line (a log entry, a status panel): control characters, line and
-// paragraph separators and direction overrides written as escapes (\n, \x1b, \u202e), so a name
-// can neither start a line of its own nor turn the rest of the line around.
-QString OneLine(const QString& text);
 
 } // namespace velmora

@@ -118,6 +118,8 @@ void TForm1::FormCreate(const QString& dataDir) {
     EventLogAppend(QStringLiteral("%1: %2").arg(text(103), QFileInfo(flags_.sourcePicturePath).fileName()));
     for (const QString& line : sources_->takeNotices())
         EventLogAppend(line);
+    for (const SettingProblem& problem : settingProblems_)
+        EventLogAppend(SettingProblemText(problem, texts_));
     new FfmpegMessages(this);
 
     if (auto* wait = child<QSlider>(this, "WaitBar")) flags_.waitBarPosition = wait->value();
@@ -240,7 +242,8 @@ void TForm1::ReadSettingsFile(const QString& path) {
     QString refused;
     const IniFile ini = IniFile::load(path, &refused);
     if (!refused.isEmpty()) showError(refused);
-    ApplySettings(ReadAppSettings(ini, settings_));
+    settingProblems_.clear();
+    ApplySettings(ReadAppSettings(ini, settings_, &settingProblems_));
 }
 
 void TForm1::ApplySettings(const AppSettings& settings) {

@@ -124,6 +124,7 @@ private:
     AppFlags flags_;
     AppSettings settings_;
     InterfaceTexts texts_;
+    QList<SettingProblem> settingProblems_; // told once the event log has its start lines
     SharedPictures pictures_;
     std::unique_ptr<MosaicData> mosaic_;
     RandomGenerator random_;

@@ -132,6 +132,7 @@ private slots:
         QCOMPARE(s.live->queue().newestPicture(), 12);
 
         QSignalSpy landed(s.live->sequence(), &LiveSequence::landed);
+        QSignalSpy pictures(s.live, &LiveController::pictureLanded);
         s.start();
         QVERIFY(s.live->sequence()->cycleBusy());
         QCOMPARE(s.window->viewer()->flyAlpha(), 0); // prepared, not yet blended in
@@ -148,6 +149,11 @@ private slots:
         const PictureQueue& q = s.live->queue();
         QCOMPARE(q.row(q.newestPicture()).shown, 1);
         QVERIFY(s.window->viewer()->flyTile().isNull());
+        // Told which picture landed in which cell, for guests looking for their photo.
+        QTRY_COMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0][0].toString(), q.row(q.newestPicture()).fileName);
+        QCOMPARE(pictures[0][1].toInt(), cell.x() / g.cellWidth);
+        QCOMPARE(pictures[0][2].toInt(), cell.y() / g.cellHeight);
         // Running: the pause follows, and after it the next cycle.
         QVERIFY(landed.wait(8000));
         QCOMPARE(s.live->showCounter(), 2);

@@ -1,7 +1,10 @@
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
+#include "config/LanguageFile.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,19 @@ QList<bool> checksFrom(const QString& text) {
     return checks;
 }
 
+// Each [Guests] key's field as text, so one table row can name any of them.
+QHash<QString, QString> guestFields(const AppSettings::Guests& g) {
+    return {{"Enabled", QString::number(g.enabled)},
+            {"Port", QString::number(g.port)},
+            {"Code", g.code},
+            {"Moderate", QString::number(g.moderate)},
+            {"Max size MB", QString::number(g.maxSizeMb)},
+            {"Show QR", QString::number(g.showQr)},
+            {"QR corner", QString::number(g.qrCorner)},
+            {"Keep up", QString::number(g.keepUp)},
+            {"Keep up floor", QString::number(g.keepUpFloor)}};
+}
+
 } // namespace
 
 class TestAppSettings : public QObject {
@@ -41,6 +57,9 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void rewriteKeepsForeignKeys();
+    void guestsValue_data();
+    void guestsValue();
+    void guestsCodeMadeWhenEnabled();
     void colourText_data();
     void colourText();
     void namedColoursRoundTrip();
@@ -103,7 +122,10 @@ void TestAppSettings::freshFileHasDefaultsInWrittenOrder() {
                             "Clear mosaic=0\n"
                             "\n[Scenario]\n"
                             "Box1=0\nBox2=0\nBox3=0\nBox4=0\nBox5=0\nBox6=0\n"
-                            "Sources=1\nCommercials=1\n"));
+                            "Sources=1\nCommercials=1\n"
+                            "\n[Guests]\n"
+                            "Enabled=0\nPort=8090\nCode=\nModerate=1\nMax size MB=30\nShow QR=0\n"
+                            "QR corner=3\nKeep up=1\nKeep up floor=40\n"));
 }
 
 void TestAppSettings::noFileGivesDefaults() {
@@ -231,6 +253,7 @@ void TestAppSettings::roundTrip() {
     a.timers = {0, 120, 1, 0, 360, 0, 14410, 360, 300};
     a.mosaic = {3, 96, 16, 100, 15, true, 8, 178, 80, 0, true, true, 20, 5, 2, true};
     a.scenario = {1, 1, 3, 1, 1, 2, "0210", "0001"};
+    a.guests = {true, 1024, "HJKM2345", false, 200, true, 0, false, 100};
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -264,6 +287,144 @@ void TestAppSettings::rewriteKeepsForeignKeys() {
     QVERIFY(text.startsWith("; operator notes\n[Mosaic]\nQuality=70\nExtra=keep\nEngine=0\n"));
     QVERIFY(text.contains("Clear mosaic=0\n[Plugins]\nx=y\n"));
     QCOMPARE(text.count("Quality="), 1);
+}
+
+// A [Guests] value that cannot be used gives the default and one problem naming key, value and
+// what is used instead; a usable one gives no problem.
+void TestAppSettings::guestsValue_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read"); // the field's value after reading, as text
+    QTest::addColumn<bool>("problem");
+
+    QTest::newRow("port") << "Port"
+                          << "8443"
+                          << "8443" << false;
+    QTest::newRow("port hex") << "Port"
+                              << "0x1F90"
+                              << "8080" << false;
+    QTest::newRow("port word") << "Port"
+                               << "eighty"
+                               << "8090" << true;
+    QTest::newRow("port below range") << "Port"
+                                      << "80"
+                                      << "8090" << true;
+    QTest::newRow("port above range") << "Port"
+                                      << "70000"
+                                      << "8090" << true;
+    QTest::newRow("port empty") << "Port"
+                                << ""
+                                << "8090" << true;
+    QTest::newRow("port decimal") << "Port"
+                                  << "8090.5"
+                                  << "8090" << true;
+    QTest::newRow("enabled 2") << "Enabled"
+                               << "2"
+                               << "0" << true;
+    QTest::newRow("enabled yes") << "Enabled"
+                                 << "yes"
+                                 << "0" << true;
+    QTest::newRow("moderate 0") << "Moderate"
+                                << "0"
+                                << "0" << false;
+    QTest::newRow("moderate -1") << "Moderate"
+                                 << "-1"
+                                 << "1" << true;
+    QTest::newRow("size 0") << "Max size MB"
+                            << "0"
+                            << "30" << true;
+    QTest::newRow("size 201") << "Max size MB"
+                              << "201"
+                              << "30" << true;
+    QTest::newRow("size 1") << "Max size MB"
+                            << "1"
+                            << "1" << false;
+    QTest::newRow("show qr x") << "Show QR"
+                               << "x"
+                               << "0" << true;
+    QTest::newRow("corner 4") << "QR corner"
+                              << "4"
+                              << "3" << true;
+    QTest::newRow("keep up 0") << "Keep up"
+                               << "0"
+                               << "0" << false;
+    QTest::newRow("keep up 9") << "Keep up"
+                               << "9"
+                               << "1" << true;
+    QTest::newRow("floor 9") << "Keep up floor"
+                             << "9"
+                             << "40" << true;
+    QTest::newRow("floor 101") << "Keep up floor"
+                               << "101"
+                               << "40" << true;
+    QTest::newRow("floor 10") << "Keep up floor"
+                              << "10"
+                              << "10" << false;
+    QTest::newRow("code") << "Code"
+                          << "ABCD2345"
+                          << "ABCD2345" << false;
+    QTest::newRow("code quoted") << "Code"
+                                 << "\"ABCD2345\""
+                                 << "ABCD2345" << false;
+    QTest::newRow("code with O") << "Code"
+                                 << "ABCD234O"
+                                 << "" << true;
+    QTest::newRow("code with 1") << "Code"
+                                 << "ABCD2341"
+                                 << "" << true;
+    QTest::newRow("code lower case") << "Code"
+                                     << "abcd2345"
+                                     << "" << true;
+    QTest::newRow("code too short") << "Code"
+                                    << "ABCD234"
+                                    << "" << true;
+    QTest::newRow("code markup") << "Code"
+                                 << "<b>AB</b>"
+                                 << "" << true;
+}
+
+void TestAppSettings::guestsValue() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, read);
+    QFETCH(bool, problem);
+
+    const IniFile ini = IniFile::fromText("[Guests]\n" + key + "=" + value + "\n");
+    QList<SettingProblem> problems;
+    const AppSettings::Guests g = ReadAppSettings(ini, {}, &problems).guests;
+    const QHash<QString, QString> fields = guestFields(g);
+    QCOMPARE(fields.value(key), read);
+    QCOMPARE(problems.size(), problem ? 1 : 0);
+    if (problem) {
+        QCOMPARE(problems[0].section, QStringLiteral("Guests"));
+        QCOMPARE(problems[0].key, key);
+        QCOMPARE(problems[0].value, IniFile::fromText("[s]\nk=" + value).readString("s", "k"));
+        QCOMPARE(problems[0].used, read);
+        const QString line = SettingProblemText(problems[0], InterfaceTexts());
+        QVERIFY2(line.contains(key) && line.contains(read), qPrintable(line));
+    }
+    // Every other key keeps its default.
+    QHash<QString, QString> others = guestFields({});
+    others[key] = read;
+    QCOMPARE(fields, others);
+}
+
+// Enabled without a code, or with a damaged one, gets a fresh code from the alphabet; each is new.
+void TestAppSettings::guestsCodeMadeWhenEnabled() {
+    QSet<QString> codes;
+    for (const char* text : {"[Guests]\nEnabled=1\n", "[Guests]\nEnabled=1\nCode=0OIL1ABC\n"}) {
+        for (int i = 0; i < 20; ++i) {
+            QList<SettingProblem> problems;
+            const QString code = ReadAppSettings(IniFile::fromText(text), {}, &problems).guests.code;
+            QVERIFY2(IsEventCode(code), qPrintable(code));
+            for (QChar c : code)
+                QVERIFY(!QStringLiteral("0O1IL").contains(c));
+            codes.insert(code);
+        }
+    }
+    // 31^8 codes: forty draws that repeat one would mean the generator is broken.
+    QCOMPARE(codes.size(), 40);
+    QVERIFY(IsEventCode(NewEventCode()));
 }
 
 void TestAppSettings::colourText_data() {
