@@ -1,7 +1,7 @@
 #pragma once
 // How a video's pictures are turned to be seen upright. A phone records on its side and stores the
-// turn beside the pictures: a display matrix, or in older files a "rotate" tag. Only quarter turns
-// and mirrors are kept: a picture is turned exactly, pixel for pixel.
+// turn beside the pictures: a display matrix, or in older files a "rotate" tag. Turns are rounded to
+// quarter turns, so a picture is turned pixel for pixel, never resampled.
 
 #include <QImage>
 #include <QSize>
