@@ -122,13 +122,15 @@ void captureLoop(const SharedPtr& s, const CameraSource& source, const CameraFor
         if (!s->stop) post(s, [error](CameraCapture* c) { emit c->failed(error); });
         return;
     }
-    const QSize size(in.decoder->width, in.decoder->height);
+    // A phone streaming as a network camera, or a file, may be turned like a recorded video.
+    const player::Orientation orientation = player::StreamOrientation(in.format->streams[stream]);
+    const QSize size = orientation.shown(QSize(in.decoder->width, in.decoder->height));
     post(s, [size](CameraCapture* c) { emit c->opened(size); });
 
     const AVRational base = in.format->streams[stream]->time_base;
     player::PacketPtr packet = player::NewPacket();
     player::FramePtr frame = player::NewFrame();
-    player::FrameConverter converter;
+    player::FrameConverter converter(orientation);
     Pacer pacer;
     auto lastPicture = Clock::now();
     QString reason;

@@ -1,6 +1,7 @@
 #include "media/CameraSources.h"
 
 #include "media/CameraInput.h"
+#include "media/VideoOrientation.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,7 +137,9 @@ QList<CameraFormat> probedFormat(const CameraSource& source, QString* error, int
                 name = QString::fromUtf8(pix);
         }
         if (name.isEmpty()) name = QString::fromUtf8(avcodec_get_name(par->codec_id));
-        if (par->width > 0 && par->height > 0) out.append({name, par->width, par->height, {}});
+        const QSize size =
+            player::StreamOrientation(context->streams[index]).shown(QSize(par->width, par->height));
+        if (!size.isEmpty()) out.append({name, size.width(), size.height(), {}});
     }
     if (out.isEmpty() && error) *error = QStringLiteral("no video stream");
     avformat_close_input(&context);

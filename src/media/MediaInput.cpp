@@ -128,6 +128,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& path, bool withAudio
     }
 
     AVStream* stream = input->format_->streams[input->videoIndex_];
+    input->orientation_ = StreamOrientation(stream);
     input->videoBaseNum_ = stream->time_base.num;
     input->videoBaseDen_ = stream->time_base.den;
     if (input->audio_) {
@@ -231,7 +232,7 @@ QImage FrameConverter::convert(const AVFrame* frame) {
     if (!out) return {};
     if (sws_scale(context_, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
         return {};
-    return WrapRgb32(std::move(out));
+    return Oriented(WrapRgb32(std::move(out)), orientation_);
 }
 
 SoundConverter::SoundConverter(const AVCodecContext* source, int rate, int channels, Sample sample)
@@ -293,7 +294,7 @@ QImage ReadFrameAt(const QString& path, int index, QString& error, const ReadLim
     AVCodecContext* decoder = input->video();
     PacketPtr packet = NewPacket();
     FramePtr frame = NewFrame();
-    FrameConverter converter;
+    FrameConverter converter(input->orientation());
     QImage last;
     int seen = 0;
     bool draining = false;

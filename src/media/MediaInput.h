@@ -3,6 +3,8 @@
 // with a ready decoder, plus the conversions the player needs. Times are in 100 ns units counted
 // from the first frame, so position 0 is always the first picture whatever the container says.
 
+#include "media/VideoOrientation.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -53,6 +55,9 @@ public:
     int videoStream() const { return videoIndex_; }
     int audioStream() const { return audioIndex_; }
 
+    // How the video's pictures are turned to stand upright.
+    Orientation orientation() const { return orientation_; }
+
     qint64 duration() const { return duration_; }           // 0 when unknown
     qint64 frameDuration() const { return frameDuration_; } // a guess from the frame rate
     // A frame time of the video or sound stream in 100 ns from the first frame; 0 when unknown.
@@ -73,6 +78,7 @@ private:
     AVCodecContext* audio_ = nullptr;
     int videoIndex_ = -1;
     int audioIndex_ = -1;
+    Orientation orientation_;
     qint64 duration_ = 0;
     qint64 frameDuration_ = 400'000;
     qint64 origin_ = 0;   // the first frame's time
@@ -81,14 +87,17 @@ private:
     int audioBaseNum_ = 1, audioBaseDen_ = 1;
 };
 
-// Decoded frames to RGB32 pictures of the frame's size, one conversion per frame.
+// Decoded frames to RGB32 pictures, one conversion per frame, turned upright by the stream's
+// orientation (a quarter turn swaps width and height).
 class FrameConverter {
 public:
+    explicit FrameConverter(Orientation orientation = {}) : orientation_(orientation) {}
     ~FrameConverter();
     QImage convert(const AVFrame* frame);
 
 private:
     SwsContext* context_ = nullptr;
+    Orientation orientation_;
 };
 
 // Decoded sound to interleaved samples in the output's layout.

@@ -245,7 +245,7 @@ void VideoPlayer::State::demuxLoop(Session* s) {
 void VideoPlayer::State::videoLoop(Session* s) {
     AVCodecContext* decoder = input->video();
     FramePtr frame = NewFrame();
-    FrameConverter converter;
+    FrameConverter converter(input->orientation());
     int current = -1;
     int errors = 0;
     bool failed = false;

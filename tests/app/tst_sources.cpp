@@ -1,3 +1,4 @@
+#include "TurnedClip.h"
 #include "ui/EventLog.h"
 #include "ui/ImageListModel.h"
 #include "ui/OperatorMessages.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -101,6 +103,31 @@ void releaseOver(QListWidget* l) {
 
 SourcesPanel* panelOf(TForm1& w) {
     return w.findChild<SourcesPanel*>(QStringLiteral("SourcesPanel"));
+}
+
+// Where the style puts a list item's check box and picture, in the option the view and its
+// delegate make for the item (as for painting and clicks; both protected, reached through their classes).
+struct ItemParts {
+    QRect box;
+    QRect picture;
+};
+ItemParts partsOf(QListWidget* list, int row) {
+    struct View : QListWidget {
+        using QListWidget::initViewItemOption;
+    };
+    struct Delegate : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    (list->*&View::initViewItemOption)(&option);
+    option.rect = list->visualRect(index);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegateForIndex(index));
+    if (!delegate) return {};
+    (delegate->*&Delegate::initStyleOption)(&option, index);
+    const QStyle* style = list->style();
+    return {style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list),
+            style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list)};
 }
 
 } // namespace
@@ -368,6 +395,86 @@ private slots:
         const QColor centre = shown.pixelColor(shown.rect().center());
         QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
         emit w.stopVideoRequested(); // the preview's workers end with the window
+    }
+
+    // A phone's video turned by its display matrix stands upright in the preview, at its upright
+    // proportions, and in its thumbnail.
+    void turnedVideoStandsUprightInPreviewAndThumbnail() {
+        if (turned::ffmpeg().isEmpty()) QSKIP("no ffmpeg program");
+        Folder f;
+        standardFolder(f);
+        const QString clip = f.path(QStringLiteral("commercials/phone.mp4"));
+        QString error;
+        QVERIFY2(turned::Make(clip, {96, 64}, 0.6, &error), qPrintable(error));
+        QVERIFY(turned::SetMatrix(clip, {0, 1, -1, 0})); // a quarter clockwise
+        TForm1 w(f.data());
+        SourcesPanel* panel = panelOf(w);
+        auto* videos = listOf(w, "VideoBox");
+        const int row = videos->row(videos->findItems(QStringLiteral("phone.mp4"), Qt::MatchExactly).first());
+        auto* preview = w.findChild<PicturePreview*>(QStringLiteral("Previewer"));
+        panel->VideoBoxDoubleClick(row);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->player(), SourcesPanel::Player::Paused, 15000);
+        const QImage shown = preview->picture();
+        QVERIFY2(qAbs(shown.width() * 3 - shown.height() * 2) <= 6,
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        QCOMPARE(turned::Corners(shown), QStringLiteral("BR/WG"));
+        emit w.stopVideoRequested();
+
+        const QImage thumbnail = ThumbnailCache::make(clip);
+        QCOMPARE(thumbnail.size(), QSize(100, 150));
+        QCOMPARE(turned::Corners(thumbnail), QStringLiteral("BR/WG"));
+    }
+
+    // A narrow first thumbnail (the film icon of a video that cannot be read) once made every cell
+    // that narrow: the wider thumbnails after it covered their neighbours' check boxes.
+    void everyThumbnailCellShowsItsCheckBox_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("commercials") << "MultiVideo";
+        QTest::newRow("sources") << "MultiSource";
+    }
+    void everyThumbnailCellShowsItsCheckBox() {
+        QFETCH(QString, list);
+        Folder f;
+        f.bytes(QStringLiteral("commercials/a-broken.avi"), "not a video");
+        f.picture(QStringLiteral("sources/a-narrow.png"), Qt::red, {30, 150});
+        const QList<QSize> shapes{{400, 300}, {400, 225}, {300, 400}, {60, 300}};
+        for (int i = 0; i < shapes.size(); ++i) {
+            const QString name = QStringLiteral("%1.jpg").arg(QChar('b' + i));
+            f.picture(QStringLiteral("commercials/") + name, Qt::yellow, shapes[i]);
+            f.picture(QStringLiteral("sources/") + name, Qt::green, shapes[i]);
+        }
+        f.settings();
+        TForm1 w(f.data());
+        auto* thumbs = w.findChild<QListWidget*>(list);
+        // Laid out with every thumbnail in place, as at a start that reads them from the cache.
+        QTRY_COMPARE_WITH_TIMEOUT(arrived(thumbs), thumbs->count(), 20000);
+        QCOMPARE(ThumbnailCache::make(f.path(QStringLiteral("commercials/a-broken.avi"))),
+                 ThumbnailCache::filmIcon());
+        w.resize(1600, 1000);
+        w.show();
+        auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl3"));
+        pages->setCurrentWidget(w.findChild<QWidget*>(QStringLiteral("TabSource")));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QRect> cells;
+        for (int row = 0; row < thumbs->count(); ++row)
+            cells << thumbs->visualItemRect(thumbs->item(row));
+        for (int row = 0; row < thumbs->count(); ++row) {
+            const ItemParts parts = partsOf(thumbs, row);
+            const QString where = QStringLiteral("item %1: cell %2,%3 %4x%5, box at %6,%7")
+                                      .arg(row)
+                                      .arg(cells[row].x())
+                                      .arg(cells[row].y())
+                                      .arg(cells[row].width())
+                                      .arg(cells[row].height())
+                                      .arg(parts.box.x())
+                                      .arg(parts.box.y());
+            QCOMPARE(parts.picture.size(), ThumbnailCache::Size);
+            QVERIFY2(cells[row].contains(parts.picture), qPrintable(where));
+            QVERIFY2(cells[row].contains(parts.box) && !parts.box.intersects(parts.picture),
+                     qPrintable(where));
+            for (int other = 0; other < thumbs->count(); ++other)
+                QVERIFY2(other == row || !cells[other].intersects(cells[row]), qPrintable(where));
+        }
     }
 
     void videoThumbnailIsItsFirstFrame() {

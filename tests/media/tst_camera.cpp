@@ -1,3 +1,4 @@
+#include "TurnedClip.h"
 #include "media/CameraCapture.h"
 #include "media/CameraSources.h"
 #include "media/FrameCorrections.h"
@@ -233,6 +234,33 @@ private slots:
             QCOMPARE(frame.size(), size);
             QCOMPARE(frame.format(), QImage::Format_RGB32);
         }
+    }
+
+    // A phone streaming its camera, or a file as a source, may be turned like a recorded video:
+    // its format, its size and its pictures are the upright ones.
+    void turnedSourceStandsUpright() {
+        if (turned::ffmpeg().isEmpty()) QSKIP("no ffmpeg program");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("phone.mp4"));
+        QString error;
+        QVERIFY2(turned::Make(file, {96, 64}, 3, &error), qPrintable(error));
+        QVERIFY(turned::SetMatrix(file, {0, 1, -1, 0})); // a quarter clockwise
+        const CameraSource source = ParseExtraSources(file).value(0);
+
+        const auto formats = ListCameraFormats(source, &error);
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(QSize(formats[0].width, formats[0].height), QSize(64, 96));
+
+        CameraCapture capture;
+        QSignalSpy opened(&capture, &CameraCapture::opened);
+        QSignalSpy ready(&capture, &CameraCapture::frameReady);
+        capture.start(source);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(opened.first().first().toSize(), QSize(64, 96));
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 5000);
+        const QImage frame = capture.takeFrame();
+        QCOMPARE(frame.size(), QSize(64, 96));
+        QCOMPARE(turned::Corners(frame), QStringLiteral("BR/WG"));
     }
 
     void sourceThatEndsOrNeverOpensIsReported() {

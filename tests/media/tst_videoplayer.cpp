@@ -1,7 +1,9 @@
+#include "TurnedClip.h"
 #include "media/VideoPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -58,6 +60,8 @@ QString inMs(const QList<qint64>& positions) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(turned::Matrix)
 
 class TestVideoPlayer : public QObject {
     Q_OBJECT
@@ -381,6 +385,75 @@ private slots:
         QVERIFY(!watch.events.contains(VideoPlayer::Complete));
         player.stop();
         QCOMPARE(watch.events.count(VideoPlayer::Stalled), 1);
+    }
+
+    // A phone's video stands as its display matrix (or an older file's "rotate" tag, degrees
+    // clockwise) says, whether loaded as a still or played; its size is the size it is shown at.
+    void turnedVideosStandUpright_data() {
+        QTest::addColumn<turned::Matrix>("matrix");
+        QTest::addColumn<QString>("tag"); // instead of the matrix, in a Matroska file
+        QTest::addColumn<QString>("corners");
+        QTest::addColumn<QSize>("size");
+        const QSize wide(96, 64), tall(64, 96);
+        QTest::newRow("none") << turned::Matrix{} << ""
+                              << "RG/BW" << wide;
+        QTest::newRow("quarter clockwise") << turned::Matrix{0, 1, -1, 0} << ""
+                                           << "BR/WG" << tall;
+        QTest::newRow("quarter counter-clockwise") << turned::Matrix{0, -1, 1, 0} << ""
+                                                   << "GW/RB" << tall;
+        QTest::newRow("half") << turned::Matrix{-1, 0, 0, -1} << ""
+                              << "WB/GR" << wide;
+        QTest::newRow("mirrored") << turned::Matrix{-1, 0, 0, 1} << ""
+                                  << "GR/WB" << wide;
+        QTest::newRow("upside down") << turned::Matrix{1, 0, 0, -1} << ""
+                                     << "BW/RG" << wide;
+        QTest::newRow("quarter and mirrored") << turned::Matrix{0, 1, 1, 0} << ""
+                                              << "RB/GW" << tall;
+        QTest::newRow("three quarters and mirrored") << turned::Matrix{0, -1, -1, 0} << ""
+                                                     << "WG/BR" << tall;
+        QTest::newRow("rotate tag 90") << turned::Matrix{} << "90"
+                                       << "BR/WG" << tall;
+        QTest::newRow("rotate tag 270") << turned::Matrix{} << "270"
+                                        << "GW/RB" << tall;
+    }
+    void turnedVideosStandUpright() {
+        QFETCH(turned::Matrix, matrix);
+        QFETCH(QString, tag);
+        QFETCH(QString, corners);
+        QFETCH(QSize, size);
+        const QString stored = path(QStringLiteral("quartered.mp4"));
+        if (!QFile::exists(stored)) {
+            QString error;
+            QVERIFY2(turned::Make(stored, {96, 64}, 0.4, &error), qPrintable(error));
+        }
+        QString file = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".mp4");
+        if (tag.isEmpty()) {
+            QFile::remove(file);
+            QVERIFY(QFile::copy(stored, file));
+            QVERIFY(turned::SetMatrix(file, matrix));
+        } else {
+            file.replace(".mp4", ".mkv");
+            make({"-i", stored}, {"-c", "copy", "-metadata:s:v", "ROTATE=" + tag},
+                 QFileInfo(file).fileName());
+        }
+
+        QString error;
+        const QImage still = VideoPlayer::loadFrame(file, 0, &error);
+        QVERIFY2(!still.isNull(), qPrintable(error));
+        QCOMPARE(still.size(), size);
+        QCOMPARE(turned::Corners(still), corners);
+
+        VideoPlayer player;
+        Watch watch(player);
+        player.setFileName(file);
+        QVERIFY2(player.connectInput(), qPrintable(player.errorString()));
+        player.setPosition(0);
+        QVERIFY(watch.waitForFrames(1));
+        QCOMPARE(player.currentFrame().size(), size);
+        QCOMPARE(turned::Corners(player.currentFrame()), corners);
+        player.run();
+        QVERIFY(watch.waitFor(VideoPlayer::Complete));
+        QCOMPARE(turned::Corners(player.currentFrame()), corners);
     }
 
     void loadsTheFrameWithAnIndex() {

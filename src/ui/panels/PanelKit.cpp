@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 
 namespace velmora::kit {
 
@@ -21,6 +22,21 @@ template <typename W> W* named(W* w, const char* name) {
     if (name && *name) w->setObjectName(QString::fromLatin1(name));
     return w;
 }
+
+// Every thumbnail gets the whole icon box, its picture centred in it: the view sizes all cells by
+// one item, so one narrow picture made every cell narrow and the others covered their neighbours'
+// check boxes.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        const QSize box = option->decorationSize; // the view's icon size
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasDecoration) option->decorationSize = box;
+    }
+};
 } // namespace
 
 QSlider* slider(QWidget* parent, const char* name, int min, int max, int value) {
@@ -103,6 +119,7 @@ QListWidget* thumbnails(QWidget* parent, const char* name, QSize iconSize) {
     l->setWrapping(true);
     l->setSpacing(6);
     l->setUniformItemSizes(true);
+    l->setItemDelegate(new ThumbnailDelegate(l));
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     return l;
 }
