@@ -208,7 +208,9 @@ int FirstOfWidest(const QList<CameraFormat>& formats) {
 
 int ViewHeightFor(int viewWidth, int cameraWidth, int cameraHeight) {
     if (cameraWidth <= 0) return 0;
-    return int(std::nearbyint(double(viewWidth) * cameraHeight / cameraWidth));
+    // A portrait source (a phone's video turned upright) would push the window's lower controls
+    // off the screen: it is shown in a 4:3 box, with bars at its sides.
+    return int(std::nearbyint(std::min(double(viewWidth) * cameraHeight / cameraWidth, viewWidth * 0.75)));
 }
 
 } // namespace velmora

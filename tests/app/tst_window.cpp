@@ -360,8 +360,12 @@ private slots:
         const QStringList expectedStart = {"[Settings]CopyBoothPicture", "[Settings]Booth picture path",
                                            "[Settings]Picture path", "[Settings]Video path"};
         QCOMPARE(keys.mid(0, 4), expectedStart);
-        QCOMPARE(keys.last(), QStringLiteral("[Scenario]Commercials"));
-        QCOMPARE(keys.size(), 14 + 6 + 8 + 5 + 2 + 9 + 16 + 8);
+        QCOMPARE(keys.indexOf(QStringLiteral("[Scenario]Commercials")), 14 + 6 + 8 + 5 + 2 + 9 + 16 + 8 - 1);
+        // The guest server's section follows the stored ones.
+        const QStringList guests = keys.mid(14 + 6 + 8 + 5 + 2 + 9 + 16 + 8);
+        QCOMPARE(guests.size(), 9);
+        for (const QString& key : guests)
+            QVERIFY2(key.startsWith(QLatin1String("[Guests]")), qPrintable(key));
         QVERIFY(text.contains(QStringLiteral("Size=48")));
         QVERIFY(text.contains(QStringLiteral("Video=1200")));
         QVERIFY(text.contains(QStringLiteral("Backcolour=clBlack")));

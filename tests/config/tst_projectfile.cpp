@@ -141,7 +141,9 @@ private slots:
         AppSettings s = showSettings();
         s.timers.showBooth = 22;
         s.scenario.commercials = QStringLiteral("1,0,1"); // the last line the writer writes
-        const QByteArray whole = projectText(s);
+        // A project whose last section is the scenario's, as one saved before guest uploads.
+        QByteArray whole = projectText(s);
+        whole.truncate(whole.indexOf("Commercials=1,0,1\n") + 18);
         const qsizetype booth = whole.indexOf("Show booth=22");
         QVERIFY(booth > 0 && whole.endsWith('\n'));
         QTest::newRow("cut inside a value") << whole.left(booth + 12) << "Show booth=2" << 99;

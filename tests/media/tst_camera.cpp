@@ -69,6 +69,7 @@ private slots:
         QTest::newRow("1280x720 in 494") << 494 << 1280 << 720 << 278;
         QTest::newRow("half rounds to even") << 494 << 640 << 480 << 370; // 370.5
         QTest::newRow("no camera size") << 494 << 0 << 0 << 0;
+        QTest::newRow("portrait: the 4:3 box") << 494 << 400 << 640 << 370;
     }
     void viewHeightKeepsTheCameraProportions() {
         QFETCH(int, viewWidth);
