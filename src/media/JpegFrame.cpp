@@ -1,27 +1,37 @@
 #include "media/JpegFrame.h"
 
 #include <algorithm>
+#include <climits>
 #include <turbojpeg.h>
 
 namespace velmora {
 
 namespace {
 
-// Lossy recordings default to this; the same as FFmpeg's encoders get without a wish.
+// Without a wish; the other lossy encoders get the same.
 constexpr int DefaultQuality = 90;
 
-// A handle and output buffer for each thread: a handle is not to be shared, and the buffer of the
-// last frame fits the next one as a rule.
+// A handle and output buffer for each thread: a handle is not to be shared. The buffer has room
+// for the largest picture of the size, so the library never moves it.
 struct Compressor {
     tjhandle handle = tjInitCompress();
     unsigned char* buffer = nullptr;
-    unsigned long capacity = 0; // at most what the buffer holds
+    unsigned long capacity = 0;
     Compressor() = default;
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
     ~Compressor() {
         tjFree(buffer);
         if (handle) tjDestroy(handle);
+    }
+    bool fit(QSize size) {
+        const unsigned long need = tjBufSize(size.width(), size.height(), TJSAMP_420);
+        if (need == static_cast<unsigned long>(-1) || need > unsigned(INT_MAX)) return false;
+        if (need <= capacity) return true;
+        tjFree(buffer);
+        buffer = tjAlloc(int(need));
+        capacity = buffer ? need : 0;
+        return buffer != nullptr;
     }
 };
 
@@ -70,16 +80,20 @@ bool EncodeJpegFrame(const QImage& frame, QSize size, int quality, QByteArray* o
                          .arg(QString::fromLocal8Bit(tjGetErrorStr()));
         return false;
     }
+    if (!c.fit(size)) {
+        if (error) *error = QStringLiteral("out of memory");
+        return false;
+    }
     unsigned long bytes = c.capacity;
-    const int rc = tjCompress2(c.handle, image.constBits(), image.width(), int(image.bytesPerLine()),
-                               image.height(), format, &c.buffer, &bytes, TJSAMP_420, quality, 0);
+    const int rc =
+        tjCompress2(c.handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
+                    format, &c.buffer, &bytes, TJSAMP_420, quality, TJFLAG_NOREALLOC);
     if (rc != 0 && tjGetErrorCode(c.handle) == TJERR_FATAL) {
         if (error)
             *error =
                 QStringLiteral("encoding a frame: %1").arg(QString::fromLocal8Bit(tjGetErrorStr2(c.handle)));
         return false;
     }
-    c.capacity = std::max(c.capacity, bytes);
     *out = QByteArray(reinterpret_cast<const char*>(c.buffer), qsizetype(bytes));
     return true;
 }
