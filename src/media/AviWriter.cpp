@@ -26,6 +26,7 @@ int EncoderThreads(int wish) {
 struct AviWriter::Impl {
     std::unique_ptr<AviSink> sink;
     std::unique_ptr<OrderedWorkers> encoders; // MJPEG only
+    QByteArray lastJpeg; // the frame written last; touched by the encoders' endings alone
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;
@@ -71,6 +72,7 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
 
     d->worker = std::thread([this, beforeWrite = options.beforeWrite] {
         Impl& s = *d;
+        qint64 lastKey = -1;
         // The owner hears of the first failure only.
         auto fail = [this, &s](const QString& why) {
             {
@@ -109,24 +111,27 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
                 settle(s.sink->write(frame, index, &why), why);
                 continue;
             }
+            // The same picture again (a still show, or the frame clock catching up after a stall)
+            // takes the bytes written just before it instead of a second encoding.
+            const bool repeat = frame.cacheKey() == lastKey;
+            lastKey = frame.cacheKey();
             // Holds the worker while every encoder is busy, so the queue fills and drops as before.
-            s.encoders->run(
-                [&s, settle, frame = std::move(frame), index = index]() -> OrderedWorkers::Ending {
-                    QByteArray jpeg;
-                    QString why;
-                    const bool encoded =
-                        EncodeJpegFrame(frame, s.sink->jpegSize(), s.sink->jpegQuality(), &jpeg, &why);
-                    return [&s, settle, encoded, jpeg = std::move(jpeg), why, index]() mutable {
-                        if (s.broken) {
-                            ++s.dropped;
-                            return;
-                        }
-                        if (encoded)
-                            settle(s.sink->writeJpeg(jpeg, index, &why), why);
-                        else
-                            settle(-1, why);
-                    };
-                });
+            s.encoders->run([&s, settle, repeat, frame = std::move(frame),
+                             index = index]() -> OrderedWorkers::Ending {
+                QByteArray jpeg;
+                QString why;
+                const bool encoded =
+                    repeat || EncodeJpegFrame(frame, s.sink->jpegSize(), s.sink->jpegQuality(), &jpeg, &why);
+                return [&s, settle, repeat, encoded, jpeg = std::move(jpeg), why, index]() mutable {
+                    if (s.broken) {
+                        ++s.dropped;
+                        return;
+                    }
+                    if (!encoded) return settle(-1, why);
+                    if (!repeat) s.lastJpeg = std::move(jpeg);
+                    settle(s.sink->writeJpeg(s.lastJpeg, index, &why), why);
+                };
+            });
         }
         if (s.encoders) s.encoders->finish();
     });
@@ -161,6 +166,7 @@ bool AviWriter::close(QString* error) {
     d->wake.notify_one();
     d->worker.join();
     d->encoders.reset();
+    d->lastJpeg.clear();
     d->open = false;
 
     QString why;

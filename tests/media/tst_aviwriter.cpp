@@ -301,19 +301,23 @@ private slots:
     }
 
     // MJPEG frames are encoded on several threads, some slower than others, yet written in their
-    // order; any size is recorded whole, down to a single column.
+    // order; any size is recorded whole, down to a single column. A picture offered again (as the
+    // frame clock does after a stall) is written again, in its place.
     void mjpegFramesKeepTheirOrderAndSize_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("offers"); // of each picture in a row
         for (QSize size : {QSize(2, 2), QSize(6, 6), QSize(1, 1000), QSize(33, 7)})
-            QTest::addRow("%dx%d", size.width(), size.height()) << size << 3;
-        QTest::newRow("320x240, 4 threads, uneven work") << QSize(320, 240) << 4;
-        QTest::newRow("320x240, 1 thread") << QSize(320, 240) << 1;
+            QTest::addRow("%dx%d", size.width(), size.height()) << size << 3 << 1;
+        QTest::newRow("320x240, 4 threads, uneven work") << QSize(320, 240) << 4 << 1;
+        QTest::newRow("320x240, 1 thread") << QSize(320, 240) << 1 << 1;
+        QTest::newRow("320x240, 4 threads, pictures offered 3 times") << QSize(320, 240) << 4 << 3;
     }
     void mjpegFramesKeepTheirOrderAndSize() {
         QFETCH(QSize, size);
         QFETCH(int, threads);
-        const int count = 24;
+        QFETCH(int, offers);
+        const int count = 24 / offers;
         const bool wide = size.width() >= 64;
         auto colour = [](int n) { return QColor::fromHsv(n * 15, 255, 230); }; // 15 degrees apart
         QList<QImage> frames;
@@ -324,7 +328,8 @@ private slots:
                 for (int y = 0; y < size.height(); ++y)
                     for (int x = size.width() / 2; x < size.width(); ++x)
                         f.setPixel(x, y, quint32(x * 2654435761u ^ (y + n) * 40503u));
-            frames << f;
+            for (int i = 0; i < offers; ++i)
+                frames << f;
         }
         AviWriterOptions o;
         o.path = path(QStringLiteral("order-%1.avi").arg(QTest::currentDataTag()).replace(' ', '_'));
@@ -340,20 +345,20 @@ private slots:
         QCOMPARE(v["pix_fmt"].toString(), QStringLiteral("yuvj420p"));
         QCOMPARE(v["width"].toInt(), size.width());
         QCOMPARE(v["height"].toInt(), size.height());
-        QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
+        QCOMPARE(v["nb_read_frames"].toString().toInt(), frames.size());
         const QList<QImage> back = AllFrames(o.path, size);
-        QCOMPARE(back.size(), count);
+        QCOMPARE(back.size(), frames.size());
         const int checkedWidth = wide ? size.width() / 2 - 8 : size.width();
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < back.size(); ++n)
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < checkedWidth; ++x)
-                    if (!Near(back[n].pixel(x, y), colour(n), 10))
+                    if (!Near(back[n].pixel(x, y), colour(n / offers), 10))
                         QFAIL(qPrintable(QStringLiteral("frame %1, pixel %2,%3 is %4, not %5")
                                              .arg(n)
                                              .arg(x)
                                              .arg(y)
                                              .arg(back[n].pixel(x, y), 8, 16)
-                                             .arg(colour(n).rgb(), 8, 16)));
+                                             .arg(colour(n / offers).rgb(), 8, 16)));
     }
 
     // The quality asked for reaches the JPEG encoder.
