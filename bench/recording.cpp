@@ -1,6 +1,7 @@
 // Recording the viewer: 1920 x 1408 frames at 24 fps into an AVI file. Prints
 //  1. the writer's cost per frame when it is fed as fast as it takes frames, as a ratio of the
-//     41.7 ms frame budget;
+//     41.7 ms frame budget; for MJPEG both FFmpeg's encoder behind swscale (before) and the JPEG
+//     library on several threads (now), in the same run;
 //  2. the frame clock on the offering thread (a 42 ms timer that copies the viewer picture and
 //     draws a flying tile on it, as the window does) without recording, as the baseline, and then
 //     while recording for the set time: p50, p99, max, the p99 as a ratio to 41.7 ms and to the
@@ -103,29 +104,39 @@ int main(int argc, char** argv) {
         std::vector<QImage> frames;
         for (int i = 0; i < 48; ++i)
             frames.push_back(viewer.frame());
-        o.path = dir.filePath("throughput.avi");
-        o.queueFrames = int(frames.size());
-        AviWriter writer;
-        QString error;
-        if (!writer.open(o, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
+        std::vector<std::pair<const char*, bool>> paths{{"", false}};
+        if (encoder == QLatin1String("mjpeg"))
+            paths = {{"FFmpeg's mjpeg via swscale (before): ", true},
+                     {"JPEG library, threads (now):   ", false}};
+        for (auto [label, ffmpegJpeg] : paths) {
+            o.path = dir.filePath("throughput.avi");
+            o.queueFrames = int(frames.size());
+            o.ffmpegJpeg = ffmpegJpeg;
+            AviWriter writer;
+            QString error;
+            if (!writer.open(o, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            QElapsedTimer t;
+            t.start();
+            const double cpu0 = CpuMs();
+            for (const QImage& f : frames)
+                writer.push(f);
+            if (!writer.close(&error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            const double perFrame = t.nsecsElapsed() / 1e6 / double(frames.size());
+            const double cpuPerFrame = (CpuMs() - cpu0) / double(frames.size());
+            std::printf("%swriter wall time per frame %.1f ms = %.2f of the %.1f ms budget (%lld frames, "
+                        "%.0f kB each)\n",
+                        label, perFrame, perFrame / BudgetMs, BudgetMs, writer.framesWritten(),
+                        QFileInfo(o.path).size() / 1e3 / double(frames.size()));
+            std::printf("%swriter CPU time per frame  %.1f ms = %.2f of the budget (all its threads)\n",
+                        label, cpuPerFrame, cpuPerFrame / BudgetMs);
         }
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = CpuMs();
-        for (const QImage& f : frames)
-            writer.push(f);
-        if (!writer.close(&error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-        const double perFrame = t.nsecsElapsed() / 1e6 / double(frames.size());
-        const double cpuPerFrame = (CpuMs() - cpu0) / double(frames.size());
-        std::printf("writer wall time per frame %.1f ms = %.2f of the %.1f ms budget (%lld frames)\n",
-                    perFrame, perFrame / BudgetMs, BudgetMs, writer.framesWritten());
-        std::printf("writer CPU time per frame  %.1f ms = %.2f of the budget (all its threads)\n",
-                    cpuPerFrame, cpuPerFrame / BudgetMs);
+        o.ffmpegJpeg = false;
     }
 
     // 2. The frame clock without recording, then while recording.

@@ -1,5 +1,6 @@
 #include "media/AviSink.h"
 
+#include "media/JpegFrame.h"
 #include "media/SwsBuffers.h"
 
 #include <QFile>
@@ -178,13 +179,17 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
     height_ = options.height;
     rate_ = options.rate;
     raw_ = options.encoder.isEmpty();
+    jpeg_ = options.encoder == QLatin1String("mjpeg") && !options.ffmpegJpeg;
+    jpegQuality_ = JpegQuality(options.quality);
     if (width_ <= 0 || height_ <= 0 || rate_ <= 0)
         return fail(QStringLiteral("unable to create AVI file %1: no frame size or rate").arg(path_));
 
     codedWidth_ = width_;
     codedHeight_ = height_;
     AVPixelFormat target = AV_PIX_FMT_BGR24;
-    if (!raw_) {
+    if (jpeg_) {
+        // Every size: the JPEG library pads the last blocks itself.
+    } else if (!raw_) {
         const AVCodec* codec = avcodec_find_encoder_by_name(options.encoder.toUtf8().constData());
         if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
             return fail(QStringLiteral("no video encoder named %1 in this build").arg(options.encoder));
@@ -231,7 +236,7 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
         frame_->width = codedWidth_;
         frame_->height = codedHeight_;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail(QStringLiteral("out of memory"));
-    } else {
+    } else if (raw_) {
         rawFrame_ = player::PaddedFrame(width_, height_, AV_PIX_FMT_BGR24).release();
         if (!rawFrame_) return fail(QStringLiteral("out of memory"));
     }
@@ -255,6 +260,16 @@ bool AviSink::open(const AviWriterOptions& options, QString* error) {
         par->height = height_;
         par->bits_per_coded_sample = 24;
         par->codec_tag = 0; // BI_RGB
+    } else if (jpeg_) {
+        AVCodecParameters* par = stream_->codecpar;
+        par->codec_type = AVMEDIA_TYPE_VIDEO;
+        par->codec_id = AV_CODEC_ID_MJPEG; // tagged MJPG by the muxer
+        par->format = AV_PIX_FMT_YUVJ420P;
+        par->color_range = AVCOL_RANGE_JPEG;
+        par->width = width_;
+        par->height = height_;
+        par->bits_per_coded_sample = 24;
+        par->sample_aspect_ratio = AVRational{1, 1};
     } else if (avcodec_parameters_from_context(stream_->codecpar, codec_) < 0) {
         return fail(QStringLiteral("out of memory"));
     }
@@ -346,18 +361,43 @@ bool AviSink::flushIo(QString* error) {
 }
 
 int AviSink::write(const QImage& frame, qint64 index, QString* error) {
-    if (!format_ || broken_) {
+    if (!format_ || broken_ || jpeg_) {
         if (error) *error = QStringLiteral("the recording is not open");
         return -1;
     }
     QString why;
-    const int packets = checkSometimes(&why) ? encode(frame, index, &why) : -1;
+    return settle(checkSometimes(&why) ? encode(frame, index, &why) : -1, why, error);
+}
+
+int AviSink::writeJpeg(const QByteArray& jpeg, qint64 index, QString* error) {
+    if (!format_ || broken_ || !jpeg_) {
+        if (error) *error = QStringLiteral("the recording is not open");
+        return -1;
+    }
+    QString why;
+    return settle(checkSometimes(&why) ? packJpeg(jpeg, index, &why) : -1, why, error);
+}
+
+int AviSink::settle(int packets, const QString& why, QString* error) {
     if (packets < 0) {
         broken_ = true;
         if (cause_.isEmpty()) cause_ = why;
         if (error) *error = why;
     }
     return packets;
+}
+
+int AviSink::packJpeg(const QByteArray& jpeg, qint64 index, QString* error) {
+    if (av_new_packet(packet_, int(jpeg.size())) < 0) {
+        if (error) *error = QStringLiteral("out of memory");
+        return -1;
+    }
+    std::memcpy(packet_->data, jpeg.constData(), size_t(jpeg.size()));
+    packet_->pts = packet_->dts = index;
+    packet_->duration = 1;
+    packet_->flags |= AV_PKT_FLAG_KEY;
+    packet_->stream_index = stream_->index;
+    return put(error);
 }
 
 int AviSink::encode(const QImage& frame, qint64 index, QString* error) {

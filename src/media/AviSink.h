@@ -5,7 +5,9 @@
 #include "media/AviWriter.h"
 #include "media/RecordingFile.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +44,14 @@ public:
     // frames back), or -1 with the reason. After a failure it writes nothing more.
     int write(const QImage& frame, qint64 index, QString* error);
 
+    // MJPEG is encoded outside (JpegFrame, on several threads): true then, and the frames come to
+    // writeJpeg() instead of write().
+    bool takesJpeg() const { return jpeg_; }
+    QSize jpegSize() const { return {width_, height_}; }
+    int jpegQuality() const { return jpegQuality_; }
+    // Writes one encoded frame as frame number `index`; as write().
+    int writeJpeg(const QByteArray& jpeg, qint64 index, QString* error);
+
     // Drains the encoder, writes the index and closes the file; packets written or -1. After a
     // failure the file keeps the whole frames written before it and still plays.
     int finish(QString* error);
@@ -51,6 +61,8 @@ public:
 
 private:
     int encode(const QImage& frame, qint64 index, QString* error);
+    int packJpeg(const QByteArray& jpeg, qint64 index, QString* error);
+    int settle(int packets, const QString& why, QString* error);
     int drain(QString* error);
     int put(QString* error); // the packet in packet_
     bool makeRoom(int64_t bytes, int64_t entries, QString* error);
@@ -72,6 +84,8 @@ private:
     int width_ = 0, height_ = 0, rate_ = 24;
     int codedWidth_ = 0, codedHeight_ = 0; // what the encoder takes; at most 3 pixels less
     bool raw_ = false;
+    bool jpeg_ = false;
+    int jpegQuality_ = 0;
     int rawStride_ = 0;
     std::unique_ptr<RecordingFile> file_;
     int ioErrno_ = 0;

@@ -1,6 +1,8 @@
 #include "media/AviWriter.h"
 
 #include "media/AviSink.h"
+#include "media/JpegFrame.h"
+#include "media/OrderedWorkers.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -12,8 +14,19 @@
 
 namespace velmora {
 
+namespace {
+
+int EncoderThreads(int wish) {
+    if (wish > 0) return wish;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+} // namespace
+
 struct AviWriter::Impl {
     std::unique_ptr<AviSink> sink;
+    std::unique_ptr<OrderedWorkers> encoders; // MJPEG only
+    QByteArray lastJpeg; // the frame written last; touched by the encoders' endings alone
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;
@@ -54,8 +67,12 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
     d->offered = d->written = d->dropped = 0;
     d->open = true;
 
+    if (d->sink->takesJpeg())
+        d->encoders = std::make_unique<OrderedWorkers>(EncoderThreads(options.encoderThreads));
+
     d->worker = std::thread([this, beforeWrite = options.beforeWrite] {
         Impl& s = *d;
+        qint64 lastKey = -1;
         // The owner hears of the first failure only.
         auto fail = [this, &s](const QString& why) {
             {
@@ -80,15 +97,43 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
                 continue;
             }
             if (beforeWrite) beforeWrite(index);
-            QString why;
-            const int packets = s.sink->write(frame, index, &why);
-            if (packets < 0) {
-                ++s.dropped;
-                fail(why);
-            } else {
-                s.written += packets;
+            // Counted where the frame leaves: on an encoder thread for MJPEG, in the frames' order.
+            auto settle = [&s, fail](int packets, const QString& why) {
+                if (packets < 0) {
+                    ++s.dropped;
+                    fail(why);
+                } else {
+                    s.written += packets;
+                }
+            };
+            if (!s.encoders) {
+                QString why;
+                settle(s.sink->write(frame, index, &why), why);
+                continue;
             }
+            // The same picture again (a still show, or the frame clock catching up after a stall)
+            // takes the bytes written just before it instead of a second encoding.
+            const bool repeat = frame.cacheKey() == lastKey;
+            lastKey = frame.cacheKey();
+            // Holds the worker while every encoder is busy, so the queue fills and drops as before.
+            s.encoders->run([&s, settle, repeat, frame = std::move(frame),
+                             index = index]() -> OrderedWorkers::Ending {
+                QByteArray jpeg;
+                QString why;
+                const bool encoded =
+                    repeat || EncodeJpegFrame(frame, s.sink->jpegSize(), s.sink->jpegQuality(), &jpeg, &why);
+                return [&s, settle, repeat, encoded, jpeg = std::move(jpeg), why, index]() mutable {
+                    if (s.broken) {
+                        ++s.dropped;
+                        return;
+                    }
+                    if (!encoded) return settle(-1, why);
+                    if (!repeat) s.lastJpeg = std::move(jpeg);
+                    settle(s.sink->writeJpeg(s.lastJpeg, index, &why), why);
+                };
+            });
         }
+        if (s.encoders) s.encoders->finish();
     });
     return true;
 }
@@ -120,6 +165,8 @@ bool AviWriter::close(QString* error) {
     }
     d->wake.notify_one();
     d->worker.join();
+    d->encoders.reset();
+    d->lastJpeg.clear();
     d->open = false;
 
     QString why;

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the viewer's frames into an AVI file with one video stream. The caller's thread only
 // hands over a copy of each frame; scaling, colour conversion, encoding and writing run on a
-// worker thread behind a bounded queue. A full queue drops the frame and counts it, so a slow
+// worker thread behind a bounded queue (MJPEG frames are encoded on a few threads and written in
+// their order). A full queue drops the frame and counts it, so a slow
 // encoder never holds up the show. Frame n of the file is the n-th frame offered, dropped ones
 // included, so the recording keeps its timing.
 
@@ -23,7 +24,9 @@ struct AviWriterOptions {
     QString encoder;  // an encoder name from the codec list; empty: uncompressed BGR24
     int quality = -1; // 1 (smallest) .. 100 (best); -1: the encoder's default
     int queueFrames = 8;
-    // Runs on the worker before it writes frame number index. Which frames a full queue drops
+    int encoderThreads = 0;  // MJPEG frames encoded at once; 0: one per core, at most 4
+    bool ffmpegJpeg = false; // MJPEG through FFmpeg's own encoder instead, to compare with
+    // Runs on the worker before it takes on frame number index. Which frames a full queue drops
     // depends on the worker's pace; a test holds the worker here to make that pace its own.
     std::function<void(qint64 index)> beforeWrite;
     // The file below the muxer; empty: the file on disk. Tests make it fail.

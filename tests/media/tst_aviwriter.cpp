@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QSemaphore>
@@ -73,6 +74,19 @@ QImage FrameAt(const QString& file, QSize size, double seconds = 0) {
     return QImage(reinterpret_cast<const uchar*>(rgb.constData()), size.width(), size.height(),
                   size.width() * 3, QImage::Format_RGB888)
         .copy();
+}
+
+// Every frame of the file as ffmpeg decodes it, in RGB.
+QList<QImage> AllFrames(const QString& file, QSize size) {
+    const QByteArray rgb =
+        Run(Tool("ffmpeg"), {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 3;
+    QList<QImage> frames;
+    for (qsizetype at = 0; at + bytes <= rgb.size(); at += bytes)
+        frames << QImage(reinterpret_cast<const uchar*>(rgb.constData() + at), size.width(), size.height(),
+                         size.width() * 3, QImage::Format_RGB888)
+                      .copy();
+    return frames;
 }
 
 bool Near(QRgb a, QColor b, int tolerance) {
@@ -182,6 +196,12 @@ private slots:
             QTest::addRow("uncompressed %d fps", rate)
                 << "" << rate << size << size << size << "rawvideo" << QImage::Format_RGB32;
         }
+        QTest::newRow("mjpeg, 24-bit rows")
+            << "mjpeg" << 24 << size << size << size << "mjpeg" << QImage::Format_RGB888;
+        QTest::newRow("mjpeg, BGR rows")
+            << "mjpeg" << 24 << size << size << size << "mjpeg" << QImage::Format_BGR888;
+        QTest::newRow("mjpeg, RGBA bytes, odd size") << "mjpeg" << 24 << QSize(161, 121) << QSize(161, 121)
+                                                     << QSize(161, 121) << "mjpeg" << QImage::Format_RGBA8888;
         QTest::newRow("mjpeg, larger frames scaled down")
             << "mjpeg" << 24 << QSize(480, 360) << size << size << "mjpeg" << QImage::Format_ARGB32;
         QTest::newRow("uncompressed, padded rows, frames scaled up")
@@ -222,6 +242,10 @@ private slots:
         QCOMPARE(v["height"].toInt(), recorded.height());
         QCOMPARE(v["r_frame_rate"].toString(), QStringLiteral("%1/1").arg(rate));
         QCOMPARE(v["nb_read_frames"].toString().toInt(), count);
+        if (codec == "mjpeg") { // what MJPEG players take: full-range 4:2:0
+            QCOMPARE(v["pix_fmt"].toString(), QStringLiteral("yuvj420p"));
+            QCOMPARE(v["codec_tag_string"].toString(), QStringLiteral("MJPG"));
+        }
 
         // Orientation, channel order and scaling of the first frame.
         const QImage first = FrameAt(o.path, recorded);
@@ -274,6 +298,89 @@ private slots:
                                          .arg(y)
                                          .arg(back.pixel(x, y), 8, 16)
                                          .arg(frame.pixel(x, y), 8, 16)));
+    }
+
+    // MJPEG frames are encoded on several threads, some slower than others, yet written in their
+    // order; any size is recorded whole, down to a single column. A picture offered again (as the
+    // frame clock does after a stall) is written again, in its place.
+    void mjpegFramesKeepTheirOrderAndSize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("offers"); // of each picture in a row
+        for (QSize size : {QSize(2, 2), QSize(6, 6), QSize(1, 1000), QSize(33, 7)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size << 3 << 1;
+        QTest::newRow("320x240, 4 threads, uneven work") << QSize(320, 240) << 4 << 1;
+        QTest::newRow("320x240, 1 thread") << QSize(320, 240) << 1 << 1;
+        QTest::newRow("320x240, 4 threads, pictures offered 3 times") << QSize(320, 240) << 4 << 3;
+    }
+    void mjpegFramesKeepTheirOrderAndSize() {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(int, offers);
+        const int count = 24 / offers;
+        const bool wide = size.width() >= 64;
+        auto colour = [](int n) { return QColor::fromHsv(n * 15, 255, 230); }; // 15 degrees apart
+        QList<QImage> frames;
+        for (int n = 0; n < count; ++n) {
+            QImage f(size, QImage::Format_RGB32);
+            f.fill(colour(n));
+            if (wide && n % 2 == 0) // noise on the right: this frame takes longer to encode
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = size.width() / 2; x < size.width(); ++x)
+                        f.setPixel(x, y, quint32(x * 2654435761u ^ (y + n) * 40503u));
+            for (int i = 0; i < offers; ++i)
+                frames << f;
+        }
+        AviWriterOptions o;
+        o.path = path(QStringLiteral("order-%1.avi").arg(QTest::currentDataTag()).replace(' ', '_'));
+        o.width = size.width();
+        o.height = size.height();
+        o.encoder = "mjpeg";
+        o.encoderThreads = threads;
+        QString error;
+        QVERIFY2(Record(o, frames, &error), qPrintable(error));
+
+        const QJsonObject v = VideoStream(Probe(o.path));
+        QCOMPARE(v["codec_name"].toString(), QStringLiteral("mjpeg"));
+        QCOMPARE(v["pix_fmt"].toString(), QStringLiteral("yuvj420p"));
+        QCOMPARE(v["width"].toInt(), size.width());
+        QCOMPARE(v["height"].toInt(), size.height());
+        QCOMPARE(v["nb_read_frames"].toString().toInt(), frames.size());
+        const QList<QImage> back = AllFrames(o.path, size);
+        QCOMPARE(back.size(), frames.size());
+        const int checkedWidth = wide ? size.width() / 2 - 8 : size.width();
+        for (int n = 0; n < back.size(); ++n)
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < checkedWidth; ++x)
+                    if (!Near(back[n].pixel(x, y), colour(n / offers), 10))
+                        QFAIL(qPrintable(QStringLiteral("frame %1, pixel %2,%3 is %4, not %5")
+                                             .arg(n)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(back[n].pixel(x, y), 8, 16)
+                                             .arg(colour(n / offers).rgb(), 8, 16)));
+    }
+
+    // The quality asked for reaches the JPEG encoder.
+    void mjpegQualityIsApplied() {
+        QImage noise(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, quint32(x * 2654435761u ^ y * 40503u));
+        QMap<int, qint64> bytes;
+        for (int quality : {10, -1, 100}) {
+            AviWriterOptions o;
+            o.path = path(QStringLiteral("quality%1.avi").arg(quality));
+            o.width = noise.width();
+            o.height = noise.height();
+            o.encoder = "mjpeg";
+            o.quality = quality;
+            QString error;
+            QVERIFY2(Record(o, {noise, noise}, &error), qPrintable(error));
+            bytes[quality] = QFileInfo(o.path).size();
+        }
+        QVERIFY2(bytes[10] < bytes[-1] && bytes[-1] < bytes[100],
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(bytes[10]).arg(bytes[-1]).arg(bytes[100])));
     }
 
     // "Uncompressed" is a plain DIB: BI_RGB, 24 bits, a positive height (rows bottom-up).
