@@ -16,12 +16,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkInterface>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -64,15 +64,8 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
         connect(b, &QPushButton::clicked, this, &GuestsController::approveSelected);
     if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestRejectBtn")))
         connect(b, &QPushButton::clicked, this, &GuestsController::rejectSelected);
-    if (list_) {
-        // Keys on the list, so typing elsewhere in the window never moderates.
-        for (auto [key, act] : {std::pair{Qt::Key_A, &GuestsController::approveSelected},
-                                {Qt::Key_R, &GuestsController::rejectSelected}}) {
-            auto* shortcut = new QShortcut(QKeySequence(key), list_);
-            shortcut->setContext(Qt::WidgetShortcut);
-            connect(shortcut, &QShortcut::activated, this, act);
-        }
-    }
+    // Keys on the list, so typing elsewhere in the window never moderates.
+    if (list_) list_->installEventFilter(this);
 
     if (live_)
         connect(live_, &LiveController::pictureLanded, this,
@@ -96,6 +89,21 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
 
 GuestsController::~GuestsController() {
     stopServer();
+}
+
+bool GuestsController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_A) {
+            approveSelected();
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_R) {
+            rejectSelected();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool GuestsController::serverRunning() const {

@@ -37,6 +37,9 @@ public:
     void approveSelected();
     void rejectSelected();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ensureDesk();
     // Starts, restarts or stops the server to match the tab.
