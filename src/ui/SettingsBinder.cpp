@@ -117,6 +117,14 @@ template <typename Visit> void forEachControl(AppSettings& s, Visit&& visit) {
     visit("SceneBox4", s.scenario.box4);
     visit("SceneBox5", s.scenario.box5);
     visit("SceneBox6", s.scenario.box6);
+    visit("GuestPort", s.guests.port);
+    visit("GuestModerate", s.guests.moderate);
+    visit("GuestMaxSize", s.guests.maxSizeMb);
+    visit("GuestShowQr", s.guests.showQr);
+    visit("GuestQrCorner", s.guests.qrCorner);
+    visit("GuestKeepUp", s.guests.keepUp);
+    visit("GuestKeepUpFloor", s.guests.keepUpFloor);
+    visit("GuestEnabled", s.guests.enabled); // last: switching on reads the others
 }
 
 } // namespace
@@ -136,6 +144,7 @@ void ApplySettingsToControls(QWidget* root, const AppSettings& settings, FolderS
         name->setText(s.settings.recording);
     if (auto* back = root->findChild<ColourSwatch*>(QStringLiteral("BackCol")))
         back->setColour(s.others.backcolour);
+    if (auto* code = root->findChild<QLineEdit*>(QStringLiteral("GuestCode"))) code->setText(s.guests.code);
     forEachControl(s, [root](const char* name, auto& value) { SetControlValue(root, name, double(value)); });
     // An index that names no item (the default 99, a list that changed) is resolved, not clamped.
     if (auto* codec = root->findChild<QComboBox*>(QStringLiteral("CodecBox")))
@@ -157,6 +166,7 @@ AppSettings CollectSettingsFromControls(const QWidget* root, const AppSettings& 
         s.settings.recording = name->text();
     if (auto* back = root->findChild<ColourSwatch*>(QStringLiteral("BackCol")))
         s.others.backcolour = back->colour();
+    if (auto* code = root->findChild<QLineEdit*>(QStringLiteral("GuestCode"))) s.guests.code = code->text();
     // The operator switches between the two source tabs; the one shown is stored.
     auto* pages = root->findChild<QTabWidget*>(QStringLiteral("PageControl3"));
     auto* thumbnails = root->findChild<QWidget*>(QStringLiteral("TabSource"));

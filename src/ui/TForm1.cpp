@@ -16,6 +16,7 @@
 #include "ui/FfmpegMessages.h"
 #include "ui/FramesPanel.h"
 #include "ui/GreyAnalysisPanel.h"
+#include "ui/GuestsController.h"
 #include "ui/Labels.h"
 #include "ui/LanguageApplier.h"
 #include "ui/LanguageMenu.h"
@@ -150,6 +151,7 @@ void TForm1::buildWindow() {
     new ScenarioBuilder(this, new ProjectController(this));
     new Recorder(this); // after the cinema, whose steps it records
     new CameraController(this);
+    new GuestsController(this, live); // after the live show, whose landings and queue it follows
     layout_->fitToScreen();
 
     clockTimer_ = new QTimer(this);

@@ -7,6 +7,7 @@
 #include "ui/panels/CameraPage.h"
 #include "ui/panels/ColoursPage.h"
 #include "ui/panels/FramesPage.h"
+#include "ui/panels/GuestsPage.h"
 #include "ui/panels/ImagesPage.h"
 #include "ui/panels/LeftPanel.h"
 #include "ui/panels/LocationsPage.h"
@@ -89,6 +90,7 @@ WindowLayout::WindowLayout(QMainWindow* window, MosaViewer* viewer, EventLog* lo
     adminLayout->addWidget(pageControl2_);
     pageControl3_->addTab(admin, QStringLiteral("  Admin  "));
     pageControl3_->addTab(named(new FramesPage, "TabFrame"), QStringLiteral("  Frames  "));
+    pageControl3_->addTab(new GuestsPage, QStringLiteral("  Guests  "));
 
     outer->addWidget(new BottomPanel);
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+namespace velmora {
+
+// " Guests ": the guest server's settings, the address guests use, the counts and the photos
+// waiting for the operator. GuestsController gives it life.
+class GuestsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GuestsPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora

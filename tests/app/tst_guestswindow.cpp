@@ -1,0 +1,221 @@
+#include "ShowFolders.h"
+#include "TestPictures.h"
+#include "config/IniFile.h"
+#include "guests/GuestPhotoDesk.h"
+#include "ui/EventLog.h"
+#include "ui/GuestsController.h"
+#include "ui/LiveController.h"
+#include "ui/OperatorMessages.h"
+#include "ui/SettingsBinder.h"
+#include "ui/TForm1.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+constexpr char Code[] = "K7PX3QMR";
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+QByteArray Jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// A show's data folder whose settings switch guest uploads on, and the window built on it.
+struct Stage {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> window;
+    GuestsController* guests = nullptr;
+    QNetworkAccessManager net;
+    QStringList told;
+
+    explicit Stage(quint16 port, bool moderate = true) {
+        messages::setSink([this](messages::Kind, const QString& text) {
+            told << text;
+            return true;
+        });
+        testing::MakeShowFolders(dir);
+        const QString settings = dir.filePath("Settings/Velmora.ini");
+        IniFile ini = IniFile::load(settings);
+        ini.writeString("Guests", "Enabled", "1");
+        ini.writeString("Guests", "Port", QString::number(port));
+        ini.writeString("Guests", "Code", Code);
+        ini.writeString("Guests", "Moderate", moderate ? "1" : "0");
+        ini.save(settings);
+        window = std::make_unique<TForm1>(dir.path());
+        guests = window->findChild<GuestsController*>();
+    }
+    ~Stage() { messages::setSink({}); }
+
+    template <typename T> T* control(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    QUrl url(const QString& rest) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/e/%2%3").arg(guests->serverPort()).arg(Code, rest));
+    }
+    QNetworkReply* upload(const QByteArray& photo, const QByteArray& name) {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart namePart;
+        namePart.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"name\"");
+        namePart.setBody(name);
+        QHttpPart photoPart;
+        photoPart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                            "form-data; name=\"photo\"; filename=\"IMG_0001.JPG\"");
+        photoPart.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+        photoPart.setBody(photo);
+        form->append(namePart);
+        form->append(photoPart);
+        QNetworkReply* reply = net.post(QNetworkRequest(url("/photos")), form);
+        form->setParent(reply);
+        return reply;
+    }
+    static bool finished(QNetworkReply* reply) {
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+    }
+    QJsonObject status(const QString& id) {
+        std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(url("/photos/" + id))));
+        if (!finished(reply.get())) return {};
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+    int logged(const QString& part) const {
+        int n = 0;
+        for (int r = 1; r <= window->eventLog()->eventCount(); ++r)
+            n += window->eventLog()->entry(r).text.contains(part);
+        return n;
+    }
+};
+
+} // namespace
+
+class GuestsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The whole way of a guest's photo through the window: sent over HTTP, shown for moderation
+    // under the guest's name, approved into the booth folder, landed in the mosaic.
+    void uploadIsModeratedAndLands() {
+        Stage s(FreePort());
+        QVERIFY(s.guests && s.guests->serverRunning());
+        QVERIFY(s.control<QLabel>("GuestAddress")
+                    ->text()
+                    .endsWith(QStringLiteral(":%1/e/%2").arg(s.guests->serverPort()).arg(Code)));
+
+        std::unique_ptr<QNetworkReply> reply(s.upload(Jpeg(testing::Patches(320, 240, 5)), "<b>Anna</b>"));
+        QVERIFY(Stage::finished(reply.get()));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("id").toString();
+        QVERIFY(!id.isEmpty());
+
+        auto* list = s.control<QListWidget>("GuestWaitingList");
+        QVERIFY(QTest::qWaitFor([list] { return list->count() == 1; }, 30000));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("<b>Anna</b>"));
+        QVERIFY(!list->item(0)->icon().isNull());
+        QCOMPARE(s.status(id).value("state").toString(), QStringLiteral("waiting"));
+        QVERIFY(QDir(s.dir.filePath("Booth")).entryList(QDir::Files).isEmpty());
+
+        list->setCurrentRow(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A);
+        QCOMPARE(list->count(), 0);
+        s.guests->desk()->finishWork();
+        const QStringList booth = QDir(s.dir.filePath("Booth")).entryList({"Guest_*.jpg"}, QDir::Files);
+        QCOMPARE(booth.size(), 1);
+        QVERIFY(booth.first().contains(id));
+        QCOMPARE(s.status(id).value("state").toString(), QStringLiteral("approved"));
+
+        emit s.window->findChild<LiveController*>()->pictureLanded(booth.first(), 2, 3);
+        const QJsonObject onWall = s.status(id);
+        QCOMPARE(onWall.value("state").toString(), QStringLiteral("onwall"));
+        QCOMPARE(onWall.value("column").toInt(), 3); // counted from 1 for the guest
+        QCOMPARE(onWall.value("row").toInt(), 4);
+        QTRY_VERIFY(s.control<QLabel>("GuestCounts")->text().contains(QStringLiteral("shown 1")));
+    }
+
+    // Reject by key keeps the photo under Rejected and out of the booth folder.
+    void rejectedStaysOutOfTheShow() {
+        Stage s(FreePort());
+        std::unique_ptr<QNetworkReply> reply(s.upload(Jpeg(testing::Patches(320, 240, 6)), "x"));
+        QVERIFY(Stage::finished(reply.get()));
+        const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("id").toString();
+        auto* list = s.control<QListWidget>("GuestWaitingList");
+        QVERIFY(QTest::qWaitFor([list] { return list->count() == 1; }, 30000));
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_R);
+        s.guests->desk()->finishWork();
+        QCOMPARE(s.status(id).value("state").toString(), QStringLiteral("rejected"));
+        QVERIFY(QDir(s.dir.filePath("Booth")).entryList(QDir::Files).isEmpty());
+        QCOMPARE(QDir(s.dir.filePath("Guests/Rejected")).entryList(QDir::Files).size(), 1);
+    }
+
+    // Switching off closes the port; switching on again opens it.
+    void switchingOffStopsTheServer() {
+        const quint16 port = FreePort();
+        Stage s(port);
+        QVERIFY(s.guests->serverRunning());
+        s.control<QCheckBox>("GuestEnabled")->setChecked(false);
+        QVERIFY(!s.guests->serverRunning());
+        QVERIFY(s.control<QLabel>("GuestAddress")->text().isEmpty());
+        std::unique_ptr<QNetworkReply> reply(
+            s.net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/e/%2").arg(port).arg(Code)))));
+        QVERIFY(Stage::finished(reply.get()));
+        QCOMPARE(reply->error(), QNetworkReply::ConnectionRefusedError);
+        s.control<QCheckBox>("GuestEnabled")->setChecked(true);
+        QVERIFY(s.guests->serverRunning());
+        QCOMPARE(s.guests->serverPort(), port);
+    }
+
+    // A port another program holds is told in the log and on the tab; the setting stays.
+    void takenPortIsTold() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
+        Stage s(holder.serverPort());
+        QVERIFY(!s.guests->serverRunning());
+        const QString port = QString::number(holder.serverPort());
+        QVERIFY(s.control<QLabel>("GuestServerState")->text().contains(port));
+        QTRY_COMPARE(s.logged(s.control<QLabel>("GuestServerState")->text()), 1);
+        QVERIFY(s.control<QCheckBox>("GuestEnabled")->isChecked());
+        QCOMPARE(s.window->CurrentSettings().guests.port, int(holder.serverPort()));
+        QVERIFY(s.told.isEmpty());
+    }
+
+    // Settings go to the file as the tab holds them, a fresh code included.
+    void newCodeIsStoredAndServed() {
+        Stage s(FreePort());
+        const QString before = s.control<QLineEdit>("GuestCode")->text();
+        s.control<QPushButton>("GuestNewCodeBtn")->click();
+        const QString after = s.control<QLineEdit>("GuestCode")->text();
+        QVERIFY(IsEventCode(after));
+        QVERIFY(after != before);
+        QCOMPARE(s.window->CurrentSettings().guests.code, after);
+        QVERIFY(s.control<QLabel>("GuestAddress")->text().endsWith("/e/" + after));
+    }
+};
+
+QTEST_MAIN(GuestsWindow)
+#include "tst_guestswindow.moc"
