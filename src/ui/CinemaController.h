@@ -38,6 +38,7 @@ public:
     QTimer* cinemaTimer() const { return cinemaTimer_; }
     QTimer* movieTimer() const { return movieTimer_; }
     QTimer* cineTicker() const { return cineTicker_; }
+    QTimer* farthestPause() const { return farthestPause_; }
     // Steps drawn at the viewer's size (the default), or at the mosaic's size and scaled by the
     // viewer as before, which the benchmark compares against. Takes effect at the next start.
     void setScreenDrawing(bool on) { screenDrawing_ = on; }
