@@ -88,15 +88,15 @@ void PrepareCinema(CinemaTables& c, const CinemaSettings& settings, const Mosaic
         }
     }
     if (fitted) PlaceByMask(c, *fitted, MaskPoints(*fitted, grid), grid, rng);
-
-    if (c.canvas.size() != QSize(W, H) || c.canvas.format() != QImage::Format_RGB32)
-        c.canvas = QImage(W, H, QImage::Format_RGB32);
     c.t = 0.0f;
     c.frame = 0;
 }
 
 void DrawCinemaFrame(CinemaTables& c, const MosaicGrid& grid, QRgb background) {
     QImage& canvas = c.canvas;
+    if (canvas.size() != QSize(grid.mosaicWidth, grid.mosaicHeight) ||
+        canvas.format() != QImage::Format_RGB32)
+        canvas = QImage(grid.mosaicWidth, grid.mosaicHeight, QImage::Format_RGB32);
     canvas.fill(background);
     const int W = canvas.width(), H = canvas.height(), cw = grid.cellWidth, ch = grid.cellHeight;
     uchar* out = canvas.bits();
@@ -121,18 +121,23 @@ void DrawCinemaFrame(CinemaTables& c, const MosaicGrid& grid, QRgb background) {
     }
 }
 
-CinemaStep CinemaTick(CinemaTables& c, const MosaicGrid& grid, QRgb background) {
+CinemaStep CinemaAdvance(CinemaTables& c) {
     CinemaStep step;
     const int n = c.frame, N = c.halfFrames;
     if (n == N) {
         step.pause = true;
     } else {
         c.t = CinemaProgress(n, N);
-        DrawCinemaFrame(c, grid, background);
         step.drawn = true;
     }
     c.frame = n + 1;
     step.finished = c.frame >= 2 * N;
+    return step;
+}
+
+CinemaStep CinemaTick(CinemaTables& c, const MosaicGrid& grid, QRgb background) {
+    const CinemaStep step = CinemaAdvance(c);
+    if (step.drawn) DrawCinemaFrame(c, grid, background);
     return step;
 }
 

@@ -24,15 +24,16 @@ struct CinemaMasks {
 };
 
 // Fills the tables for one animation of the mosaic picture (its grid and placement list) and
-// makes the canvas; the generator is reseeded from its clock. A mask item whose mask cannot be
+// resets the progress; the generator is reseeded from its clock. A mask item whose mask cannot be
 // used (no mask picture, unreadable, nothing dark where a tile may land) moves the tiles by
 // "Random linear" instead and tells log why.
 void PrepareCinema(CinemaTables& c, const CinemaSettings& settings, const MosaicGrid& grid,
                    const PlacementList& placements, const QImage& mosaic, const CinemaMasks& masks,
                    RandomGenerator& rng, const std::function<void(const QString&)>& log);
 
-// Redraws the whole canvas at CinemaT: the background, then every visible tile at its place on
-// the path. Allocates nothing once the canvas is no longer shared.
+// Redraws the whole canvas (made at the mosaic's size when it is not) at CinemaT: the background,
+// then every visible tile at its place on the path. Allocates nothing once the canvas is no
+// longer shared.
 void DrawCinemaFrame(CinemaTables& c, const MosaicGrid& grid, QRgb background);
 
 struct CinemaStep {
@@ -41,7 +42,9 @@ struct CinemaStep {
     bool finished = false; // the last step: the snapshot is shown again
 };
 
-// One of the 2N steps; CinemaFrame counts them.
+// One of the 2N steps without drawing: CinemaT moves on when `drawn`, CinemaFrame counts the steps.
+CinemaStep CinemaAdvance(CinemaTables& c);
+// The same step, drawn into the canvas.
 CinemaStep CinemaTick(CinemaTables& c, const MosaicGrid& grid, QRgb background);
 
 } // namespace velmora

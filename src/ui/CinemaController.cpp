@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
 
@@ -120,17 +121,26 @@ void CinemaController::PrepareCinema() {
     velmora::PrepareCinema(*tables_, settings, w_->builder()->shown().grid, w_->mosaic().placement,
                            w_->viewer()->picture(), masks, w_->random(),
                            [this](const QString& line) { w_->EventLogAppend(line); });
-    spare_ = QImage(tables_->canvas.size(), tables_->canvas.format());
+    release();
+    if (screenDrawing_)
+        screen_.prepare(*tables_, w_->builder()->shown().grid, w_->viewer()->pictureRect().size(),
+                        QThreadPool::globalInstance());
     cineTicker_->start();
 }
 
 void CinemaController::CineTickerTimer() {
     CinemaTables& c = *tables_;
-    const CinemaStep step = CinemaTick(c, w_->builder()->shown().grid, w_->viewer()->background().rgb());
+    const MosaicGrid& grid = w_->builder()->shown().grid;
+    const QRgb background = w_->viewer()->background().rgb();
+    const CinemaStep step = screenDrawing_ ? CinemaAdvance(c) : CinemaTick(c, grid, background);
     if (step.drawn) {
-        w_->viewer()->setPicture(c.canvas);
-        // The viewer holds this frame now; the next one is drawn into the frame it let go of.
-        std::swap(c.canvas, spare_);
+        if (screenDrawing_) {
+            showStep(grid, background);
+        } else {
+            w_->viewer()->setPicture(c.canvas);
+            // The viewer holds this frame now; the next one is drawn into the frame it let go of.
+            std::swap(c.canvas, spare_);
+        }
         emit stepDrawn();
     }
     if (step.pause) {
@@ -140,7 +150,11 @@ void CinemaController::CineTickerTimer() {
     if (!step.finished) return;
     cineTicker_->stop();
     farthestPause_->stop();
-    w_->viewer()->setPicture(c.snapshot);
+    if (screenDrawing_)
+        w_->viewer()->setScreenFrame({}); // the picture under it is the snapshot still
+    else
+        w_->viewer()->setPicture(c.snapshot);
+    release();
     emit animationFinished();
     if (!w_->flags().dynamicsRunning) return;
     if (auto* live = w_->findChild<LiveController*>()) live->sequence()->restartPause();
@@ -148,9 +162,28 @@ void CinemaController::CineTickerTimer() {
     cinemaTimer_->start();
 }
 
+void CinemaController::showStep(const MosaicGrid& grid, QRgb background) {
+    MosaViewer* viewer = w_->viewer();
+    const QSize size = viewer->pictureRect().size();
+    if (size.isEmpty()) return;
+    // The viewer was resized (detached, full screen): the tiles are scaled again for it.
+    if (screen_.size() != size) screen_.prepare(*tables_, grid, size, QThreadPool::globalInstance());
+    screen_.draw(*tables_, grid, background, frame_, QThreadPool::globalInstance());
+    viewer->setScreenFrame(frame_);
+    std::swap(frame_, spare_);
+}
+
+void CinemaController::release() {
+    screen_.clear();
+    frame_ = QImage();
+    spare_ = QImage();
+}
+
 void CinemaController::stop() {
     cineTicker_->stop();
     farthestPause_->stop();
+    w_->viewer()->setScreenFrame({});
+    release();
 }
 
 } // namespace velmora

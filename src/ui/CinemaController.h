@@ -4,6 +4,7 @@
 // src/cinema; this class only times it.
 
 #include "cinema/CinemaTables.h"
+#include "ui/CinemaScreen.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -37,6 +38,10 @@ public:
     QTimer* cinemaTimer() const { return cinemaTimer_; }
     QTimer* movieTimer() const { return movieTimer_; }
     QTimer* cineTicker() const { return cineTicker_; }
+    QTimer* farthestPause() const { return farthestPause_; }
+    // Steps drawn at the viewer's size (the default), or at the mosaic's size and scaled by the
+    // viewer as before, which the benchmark compares against. Takes effect at the next start.
+    void setScreenDrawing(bool on) { screenDrawing_ = on; }
 
     // The countdown's clock; tests replace it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
@@ -49,10 +54,15 @@ signals:
 private:
     int value(const char* name, int fallback) const;
     void stop(); // a new mosaic replaces the one being animated: no snapshot to return to
+    void showStep(const MosaicGrid& grid, QRgb background);
+    void release();
 
     TForm1* w_;
     std::unique_ptr<CinemaTables> tables_;
     QImage spare_; // the canvas the viewer let go of, drawn into next
+    CinemaScreen screen_;
+    QImage frame_; // drawn at the viewer's size; swapped with spare_ like the canvas
+    bool screenDrawing_ = true;
     QTimer* cinemaTimer_;
     QTimer* movieTimer_;
     QTimer* cineTicker_;

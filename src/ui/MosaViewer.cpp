@@ -41,8 +41,15 @@ MosaViewer::MosaViewer(QWidget* parent) : QWidget(parent) {
 
 void MosaViewer::setPicture(const QImage& picture) {
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
+    screenFrame_ = QImage();
     scaledStale_ = true;
     update();
+}
+
+void MosaViewer::setScreenFrame(const QImage& frame) {
+    if (frame.isNull() && screenFrame_.isNull()) return;
+    screenFrame_ = frame;
+    update(frame.isNull() ? rect() : pictureRect());
 }
 
 void MosaViewer::ensureScaled() {
@@ -149,6 +156,7 @@ void MosaViewer::clearFly() {
 }
 
 QImage MosaViewer::composed() const {
+    if (!screenFrame_.isNull()) return screenFrame_;
     QImage out = picture_.copy();
     if (flyShown() && !out.isNull()) {
         const QRect edges(QPoint(roundEven(flyRect_.left()), roundEven(flyRect_.top())),
@@ -168,8 +176,12 @@ void MosaViewer::resizeEvent(QResizeEvent* event) {
 }
 
 void MosaViewer::paintEvent(QPaintEvent* event) {
-    ensureScaled();
+    const bool screen = !screenFrame_.isNull();
+    if (!screen) ensureScaled();
+    const QImage& shown = screen ? screenFrame_ : scaled_;
     const QRect target = pictureRect();
+    // A frame drawn for the size before a resize is stretched until the next one comes.
+    const bool stretch = screen && screenFrame_.size() != target.size();
     const QRectF tileRect = flyShown() ? toWidget(flyRect_) : QRectF();
     // An opaque tile at full strength covers what lies under it; only its rim needs the mosaic.
     QRect covered;
@@ -184,7 +196,7 @@ void MosaViewer::paintEvent(QPaintEvent* event) {
         const QRegion base = QRegion(dirty) - QRegion(covered);
         for (const QRect& part : base) {
             const QRect inside = part.intersected(target);
-            if (inside.isEmpty() || scaled_.isNull()) {
+            if (inside.isEmpty() || shown.isNull()) {
                 p.fillRect(part, background_);
                 continue;
             }
@@ -193,7 +205,10 @@ void MosaViewer::paintEvent(QPaintEvent* event) {
                 for (const QRect& m : margin)
                     p.fillRect(m, background_);
             }
-            p.drawImage(inside.topLeft(), scaled_, inside.translated(-target.topLeft()));
+            if (stretch)
+                p.drawImage(QRectF(target), shown);
+            else
+                p.drawImage(inside.topLeft(), shown, inside.translated(-target.topLeft()));
         }
         if (!tileRect.isEmpty() && tileRect.intersects(dirty)) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);

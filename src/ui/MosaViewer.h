@@ -20,9 +20,13 @@ class MosaViewer : public QWidget {
 public:
     explicit MosaViewer(QWidget* parent = nullptr);
 
-    // The picture is kept as Format_RGB32.
+    // The picture is kept as Format_RGB32; a new one ends a screen frame.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // A frame already drawn at pictureRect().size(), shown in the picture's place without
+    // scaling (the cinema's steps); the picture stays as it is. A null image ends it.
+    void setScreenFrame(const QImage& frame);
+    const QImage& screenFrame() const { return screenFrame_; }
     // Draws a tile into the base picture (a landing) and repaints only that part.
     void drawIntoPicture(const QImage& tile, QPoint at);
     void setBackground(const QColor& colour);
@@ -42,7 +46,7 @@ public:
     int flyAlpha() const { return flyAlpha_; }
 
     // What the viewer shows, flying tile included, at the mosaic's own size (recording, tests);
-    // the tile's edges are rounded to whole pixels.
+    // the tile's edges are rounded to whole pixels. A screen frame is given as it is, at its size.
     QImage composed() const;
 
     // The commercials view: lies over the viewer, filling it; hidden while no commercial runs.
@@ -62,6 +66,7 @@ private:
     void ensureScaled();
 
     QImage picture_;
+    QImage screenFrame_;
     QColor background_ = Qt::black;
     QImage flyTile_;
     QRectF flyRect_;

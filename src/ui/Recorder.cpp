@@ -239,6 +239,7 @@ void Recorder::RecordFrame() {
 }
 
 void Recorder::takeFrames(int count) {
+    // A cinema step comes at the viewer's size; the writer scales it to the recording's.
     const QImage frame = w_->viewer()->composed();
     for (int i = 0; i < count; ++i)
         if (!writer_->push(frame) && !droppedLogged_ && writer_->failureCause().isEmpty()) {

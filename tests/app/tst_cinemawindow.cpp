@@ -59,7 +59,8 @@ struct Stage {
 
     void startDynamics() { window->StartProcess(window->findChild<QObject*>(QStringLiteral("StartBtn"))); }
     void click(const char* name) { window->findChild<QAbstractButton*>(QLatin1String(name))->click(); }
-    QImage shown() const { return window->viewer()->picture().convertToFormat(QImage::Format_RGB32); }
+    // What the viewer shows and a recording takes.
+    QImage shown() const { return window->viewer()->composed().convertToFormat(QImage::Format_RGB32); }
 };
 
 } // namespace
@@ -70,6 +71,7 @@ private slots:
     void countdownMakesItDue();
     void dueAnimationWaitsForAPauseAndTheShowGoesOn();
     void testCinemaRunsOnlyWhileStopped();
+    void stepsReachTheScreenAtItsSize();
 };
 
 void TestCinemaWindow::countdownMakesItDue() {
@@ -134,6 +136,48 @@ void TestCinemaWindow::testCinemaRunsOnlyWhileStopped() {
     QCOMPARE(s.shown(), before);
     QVERIFY(!s.live->sleepTimer()->isActive());
     QVERIFY(!s.cinema->cinemaTimer()->isActive());
+}
+
+// Each step is a frame at the viewer's picture size, painted as it is and taken by a recording;
+// the steps and the end are those of the mosaic-size drawing, and a resize is followed.
+void TestCinemaWindow::stepsReachTheScreenAtItsSize() {
+    Stage s;
+    MosaViewer* viewer = s.window->viewer();
+    s.window->resize(1000, 760);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    const QImage mosaic = s.shown();
+    QSignalSpy steps(s.cinema, &CinemaController::stepDrawn);
+    s.cinema->TestCinema();
+    QVERIFY(s.cinema->animating());
+    s.cinema->cineTicker()->stop(); // the test drives the steps
+    const int N = s.cinema->tables().halfFrames;
+    QCOMPARE(N, 30);
+    for (int n = 0; n < 5; ++n)
+        s.cinema->CineTickerTimer();
+    QCOMPARE(viewer->picture(), mosaic); // the mosaic stays under the frames
+    const QImage frame = viewer->screenFrame();
+    const QRect target = viewer->pictureRect();
+    QCOMPARE(frame.size(), target.size());
+    QCOMPARE(s.shown(), frame.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(target),
+             frame.convertToFormat(QImage::Format_RGB32));
+
+    const QSize before = target.size();
+    s.window->resize(1200, 900);
+    QTRY_VERIFY(viewer->pictureRect().size() != before);
+    s.cinema->CineTickerTimer();
+    QCOMPARE(viewer->screenFrame().size(), viewer->pictureRect().size());
+
+    while (s.cinema->tables().frame < 2 * N) {
+        s.cinema->CineTickerTimer();
+        s.cinema->cineTicker()->stop();
+        s.cinema->farthestPause()->stop();
+    }
+    QVERIFY(!s.cinema->animating());
+    QCOMPARE(steps.count(), 2 * N - 1); // the farthest point's step waits instead of drawing
+    QVERIFY(viewer->screenFrame().isNull());
+    QCOMPARE(s.shown(), mosaic);
 }
 
 QTEST_MAIN(TestCinemaWindow)
