@@ -1,6 +1,7 @@
 #include "guests/GuestEventLog.h"
 
 #include "config/LanguageFile.h"
+#include "platform/OneLine.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -19,33 +20,7 @@ qint64 SteadyMs() {
     return since->elapsed();
 }
 
-bool BreaksTheLine(char16_t c) {
-    return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f;
-}
-
 } // namespace
-
-QString GuestOneLine(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (!BreaksTheLine(c))
-            out += ch;
-        else if (c == u'\n')
-            out += QLatin1String("\\n");
-        else if (c == u'\r')
-            out += QLatin1String("\\r");
-        else if (c == u'\t')
-            out += QLatin1String("\\t");
-        else if (c <= 0xff)
-            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-        else
-            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-    }
-    return out;
-}
 
 GuestEventLog::GuestEventLog(QObject* parent, Clock clock)
     : QObject(parent), clock_(clock ? std::move(clock) : Clock(SteadyMs)), wake_(new QTimer(this)) {
@@ -133,7 +108,7 @@ QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event) {
     QString line = texts.message(QLatin1String(key), QLatin1String(english)).arg(event.client);
     if (!event.detail.isEmpty())
         line += QLatin1Char(' ') + texts.message(QStringLiteral("GuestName"), QStringLiteral("(name: %1)"))
-                                       .arg(GuestOneLine(event.detail));
+                                       .arg(OneLine(event.detail));
     if (event.count > 1)
         line += QLatin1Char(' ') +
                 texts.message(QStringLiteral("GuestTimes"), QStringLiteral("(%1 times in the last minute)"))

@@ -79,8 +79,4 @@ private:
 // One line for the event log, in the operator's language, outside text escaped.
 QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event);
 
-// Control characters, line breaks and direction overrides written as escapes, so outside text
-// stays on its line and reads the way it was sent.
-QString GuestOneLine(const QString& text);
-
 } // namespace velmora

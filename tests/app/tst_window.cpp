@@ -169,8 +169,8 @@ private slots:
         QVERIFY(w.eventLog()->eventCount() >= 5);
         QVERIFY(w.eventLog()->entry(1).time.contains(
             QRegularExpression(QStringLiteral("^ \\d\\d-\\w+-\\d{4}$"))));
-        const QStringList tabs = {"TabView", "TabSource", "TabSource2", "TabCinema", "TabInvisible",
-                                  "TabCam",  "TabCol",    "TabXtra",    "TabAdmin",  "TabFrame"};
+        const QStringList tabs = {"TabView", "TabSource", "TabSource2", "TabCinema", "TabInvisible", "TabCam",
+                                  "TabCol",  "TabXtra",   "TabAdmin",   "TabFrame",  "GuestsTab"};
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl3"));
         QCOMPARE(pages->count(), tabs.size());
         for (int i = 0; i < tabs.size(); ++i)
