@@ -2,6 +2,7 @@
 #include "TestPictures.h"
 #include "config/IniFile.h"
 #include "guests/GuestPhotoDesk.h"
+#include "guests/UploadForm.h"
 #include "ui/EventLog.h"
 #include "ui/GuestsController.h"
 #include "ui/LiveController.h"
@@ -80,17 +81,7 @@ struct Stage {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/e/%2%3").arg(guests->serverPort()).arg(Code, rest));
     }
     QNetworkReply* upload(const QByteArray& photo, const QByteArray& name) {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart namePart;
-        namePart.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"name\"");
-        namePart.setBody(name);
-        QHttpPart photoPart;
-        photoPart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                            "form-data; name=\"photo\"; filename=\"IMG_0001.JPG\"");
-        photoPart.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
-        photoPart.setBody(photo);
-        form->append(namePart);
-        form->append(photoPart);
+        QHttpMultiPart* form = GuestUploadForm(photo, name);
         QNetworkReply* reply = net.post(QNetworkRequest(url("/photos")), form);
         form->setParent(reply);
         return reply;

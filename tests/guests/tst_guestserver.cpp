@@ -1,4 +1,5 @@
 #include "FakeDesk.h"
+#include "UploadForm.h"
 #include "config/LanguageFile.h"
 #include "guests/GuestEventLog.h"
 #include "guests/GuestServer.h"
@@ -143,17 +144,7 @@ class TestGuestServer : public QObject {
         return QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->port()) + path(rest)));
     }
     QNetworkReply* upload(const QByteArray& photo, const QByteArray& name = {}) {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart namePart;
-        namePart.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"name\"");
-        namePart.setBody(name);
-        QHttpPart photoPart;
-        photoPart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                            "form-data; name=\"photo\"; filename=\"IMG_0001.JPG\"");
-        photoPart.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
-        photoPart.setBody(photo);
-        form->append(namePart);
-        form->append(photoPart);
+        QHttpMultiPart* form = GuestUploadForm(photo, name);
         QNetworkReply* reply = net_->post(request("/photos"), form);
         form->setParent(reply);
         return reply;
