@@ -76,12 +76,17 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
                     refreshShowQueue();
                 });
     connect(w_, &TForm1::mosaicBuilt, this, &GuestsController::refreshSnapshot);
+    showQueueDue_ = new QTimer(this);
+    showQueueDue_->setSingleShot(true);
+    showQueueDue_->setInterval(0);
+    connect(showQueueDue_, &QTimer::timeout, this, &GuestsController::refreshShowQueue);
+    const auto showQueueChanged = [this] { showQueueDue_->start(); };
     // The Images grid's model follows every change of the picture queue.
     if (auto* grid = w_->findChild<QAbstractItemView*>(QStringLiteral("StringGrid")); grid && grid->model())
-        connect(grid->model(), &QAbstractItemModel::dataChanged, this, &GuestsController::refreshShowQueue);
+        connect(grid->model(), &QAbstractItemModel::dataChanged, this, showQueueChanged);
     for (const char* bar : {"BlendBar", "BoothBar", "FlyBar", "SleepBar"})
         if (auto* slider = w_->findChild<QSlider*>(QLatin1String(bar)))
-            connect(slider, &QSlider::valueChanged, this, &GuestsController::refreshShowQueue);
+            connect(slider, &QSlider::valueChanged, this, showQueueChanged);
     connect(w_, &TForm1::languageChanged, this, &GuestsController::refreshTexts);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &GuestsController::stopServer);
     refreshTexts();

@@ -12,6 +12,8 @@
 
 class QListWidget;
 
+class QTimer;
+
 namespace velmora {
 
 class GuestEventLog;
@@ -68,6 +70,8 @@ private:
     QByteArray runningKey_;               // the config the server runs with
     QString stateText_;                   // the server's state or why it did not start
     QStringList held_;                    // log lines told before the window was ready
+    // The picture queue changes cell by cell: its rows are read once per turn of the event loop.
+    QTimer* showQueueDue_ = nullptr;
 };
 
 } // namespace velmora
