@@ -2,6 +2,7 @@
 // Uploads as phones and hostile guests send them, made by the tests themselves.
 
 #include "TestPictures.h"
+#include "engine/JpegFixtures.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,11 +16,7 @@
 namespace velmora::testing {
 
 inline QByteArray Jpeg(const QImage& image, int quality = 90) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", quality);
-    return bytes;
+    return velmora::test::JpegBytes(image, quality);
 }
 
 // 64 x 32 as stored: the left 16 columns red, the rest blue.
@@ -60,18 +57,6 @@ inline QByteArray PhoneJpeg(const QImage& image, quint16 orientation) {
     const QByteArray plain = Jpeg(image, 95);
     return plain.left(2) + Segment(0xe1, ExifWithGps(orientation)) +
            Segment(0xfe, "COMMENT-SECRET from the phone") + plain.mid(2);
-}
-
-// A small JPEG whose frame header claims width x height.
-inline QByteArray JpegClaiming(int width, int height) {
-    QByteArray bytes = Jpeg(Patches(32, 32, 3));
-    for (int i = 2; i + 9 < bytes.size(); ++i)
-        if (quint8(bytes[i]) == 0xff && (quint8(bytes[i + 1]) == 0xc0 || quint8(bytes[i + 1]) == 0xc2)) {
-            qToBigEndian<quint16>(quint16(height), bytes.data() + i + 5);
-            qToBigEndian<quint16>(quint16(width), bytes.data() + i + 7);
-            break;
-        }
-    return bytes;
 }
 
 inline QByteArray Png(const QImage& image) {

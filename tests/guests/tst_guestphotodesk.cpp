@@ -120,7 +120,7 @@ void TestGuestPhotoDesk::conversion() {
     if (kind == "jpeg") bytes = Jpeg(Patches(64, 48, 1));
     if (kind == "png") bytes = Png(HalfClear());
     if (kind == "phone") bytes = PhoneJpeg(RedLeftEdge(), 6);
-    if (kind == "60000") bytes = JpegClaiming(60000, 60000);
+    if (kind == "60000") bytes = velmora::test::BombBytes(60000, 60000);
     if (kind == "damaged") {
         QRandomGenerator random(7);
         bytes = QByteArray("\xff\xd8\xff\xe0", 4);
