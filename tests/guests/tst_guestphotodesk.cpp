@@ -2,6 +2,7 @@
 #include "GuestFixtures.h"
 #include "engine/PictureFiles.h"
 #include "guests/GuestId.h"
+#include "guests/GuestLedger.h"
 #include "guests/GuestPhotoDesk.h"
 
 #include <QDir>
@@ -465,6 +466,14 @@ void TestGuestPhotoDesk::findYourPhoto() {
     QCOMPARE(s.column, 8);
     QCOMPARE(s.row, 6);
     QCOMPARE(s.queuePlace, -1);
+    // The operator's ledger counts as the guest does.
+    const QList<GuestRecord> stored = ReadGuestLedger(c.guests + "/uploads.csv").records;
+    const auto storedRow = std::find_if(stored.begin(), stored.end(), [&](auto& r) { return r.id == id; });
+    QVERIFY(storedRow != stored.end());
+    QCOMPARE(QPoint(storedRow->column, storedRow->row), QPoint(7, 5));
+    QFile ledgerFile(c.guests + "/uploads.csv");
+    QVERIFY(ledgerFile.open(QIODevice::ReadOnly));
+    QVERIFY(ledgerFile.readAll().contains(",8,6\r\n"));
     QCOMPARE(c.desk->counts().shown, 1);
     QCOMPARE(counts.size(), 1);
 
