@@ -131,9 +131,10 @@ void GuestPhotoDesk::openLedger() {
 
 GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
     const QString client = upload.client.toString();
-    auto refuse = [&](Refusal refusal, const QString& why) {
+    // The server tells every refusal, throttled per address; only a cause on this side is added.
+    auto refuse = [&](Refusal refusal, const QString& why = {}) {
         QFile::remove(upload.spoolFile);
-        log(QStringLiteral("Guest upload from %1 refused: %2").arg(OneLine(client), why));
+        if (!why.isEmpty()) log(QStringLiteral("Guest upload from %1 refused: %2").arg(OneLine(client), why));
         return Accepted{refusal, {}};
     };
     QByteArray head;
@@ -141,8 +142,7 @@ GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
         QFile spool(upload.spoolFile);
         if (spool.open(QIODevice::ReadOnly)) head = spool.read(SniffBytes);
     }
-    if (SniffUpload(head) == UploadKind::None)
-        return refuse(Refusal::NotAPicture, QStringLiteral("not a JPEG, PNG or HEIC picture"));
+    if (SniffUpload(head) == UploadKind::None) return refuse(Refusal::NotAPicture);
 
     GuestRecord r;
     r.id = NewGuestId();

@@ -207,7 +207,7 @@ void TestGuestPhotoDesk::refusedAtTheDoor() {
     QVERIFY(a.id.isEmpty());
     QVERIFY(!QFile::exists(upload.spoolFile));
     QCOMPARE(c.desk->counts(), GuestPhotoDesk::Counts{});
-    QVERIFY(c.log().join('\n').contains("refused: not a JPEG, PNG or HEIC picture"));
+    QVERIFY(c.log().isEmpty()); // the server tells it, throttled per address
 }
 
 // With moderation a photo waits for the operator; approved it lands in the booth folder under
