@@ -2,7 +2,8 @@
 // What the guest server refuses, for the operator's event log. The server reports from its own
 // threads; the owner hears by eventsWaiting (queued to its thread) and takes the events. The same
 // refusal from the same address is told once a minute: the first at once, the repeats as one event
-// that counts them once the minute is over, so 200 idle connections make two lines, not 200.
+// that counts them once the minute is over, so 200 idle connections make two lines, not 200. A
+// full server is one state whoever knocks: it is told once a minute whatever the address.
 
 #include <QHostAddress>
 #include <QList>
@@ -60,6 +61,7 @@ private:
         qint64 toldAt = 0;
         int held = 0;
         QString detail;
+        QString client; // the latest address held
     };
     using Key = std::pair<int, QString>;
 

@@ -54,6 +54,21 @@ private slots:
         QCOMPARE(events[0].count, 1);
     }
 
+    // A full server is told once a minute, however many addresses knock.
+    void fullServerIsOneLineWhoeverKnocks() {
+        GuestEventLog log(nullptr, [this] { return now_; });
+        for (quint32 i = 0; i < 200; ++i)
+            log.report(GuestRefusal::ConnectionLimit, QHostAddress(0x0a000001 + i));
+        QList<GuestEvent> events = log.take();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].client, QStringLiteral("10.0.0.1"));
+        now_ += GuestEventLog::QuietMs;
+        events = log.take();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].count, 199);
+        QCOMPARE(events[0].client, QStringLiteral("10.0.0.200"));
+    }
+
     // The owner hears once, on its own thread, however many threads report.
     void reportsFromOtherThreadsAnnounceOnce() {
         GuestEventLog log;
