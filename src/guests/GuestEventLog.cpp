@@ -118,4 +118,22 @@ QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event) {
     return line;
 }
 
+QString GuestNoteText(const InterfaceTexts* texts, const GuestNote& note) {
+    const QString pattern = texts ? texts->message(QLatin1String(note.key), QLatin1String(note.english))
+                                  : QString::fromLatin1(note.english);
+    // One pass, so a value is never read as a place for the next one.
+    QString line;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        const int n = i + 1 < pattern.size() ? pattern[i + 1].digitValue() : -1;
+        if (c == QLatin1Char('%') && n >= 1 && n <= note.args.size()) {
+            line += note.args[n - 1];
+            ++i;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -80,5 +81,17 @@ private:
 
 // One line for the event log, in the operator's language, outside text escaped.
 QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event);
+
+// A line the guest desk tells from its own threads: a language file's key, the English text and
+// the values of its %1..%9. It is put into the operator's language on the UI thread, where the
+// language may change.
+struct GuestNote {
+    const char* key = "";
+    const char* english = "";
+    QStringList args;
+};
+
+// Values that hold a "%2" of their own stay as they are. Without texts: English.
+QString GuestNoteText(const InterfaceTexts* texts, const GuestNote& note);
 
 } // namespace velmora

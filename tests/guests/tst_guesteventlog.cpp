@@ -115,6 +115,22 @@ private slots:
         QCOMPARE(GuestEventText(InterfaceTexts{}, event), expected);
     }
 
+    // The desk's lines: in the operator's language, with values that hold place markers of their own
+    // left as they are.
+    void noteText() {
+        const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) + "/data/Languages";
+        const GuestNote note{"GuestReceived",
+                             "Guest photo %1 received from %2, %3 bytes, name \"%4\"",
+                             {"%2", "10.0.0.7", "12", "%1 %3"}};
+        QCOMPARE(GuestNoteText(nullptr, note),
+                 QStringLiteral("Guest photo %2 received from 10.0.0.7, 12 bytes, name \"%1 %3\""));
+        const InterfaceTexts german = ReadLanguageFile(folder + "/Deutsch.lan").value();
+        QCOMPARE(GuestNoteText(&german, note),
+                 QStringLiteral("Gästefoto %2 empfangen von 10.0.0.7, 12 Bytes, Name \"%1 %3\""));
+        QCOMPARE(GuestNoteText(nullptr, {"x", "100% sure, %9 unused", {"a"}}),
+                 QStringLiteral("100% sure, %9 unused"));
+    }
+
     // Every reason has its words in every shipped language.
     void shippedLanguagesNameEveryReason() {
         const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) + "/data/Languages";

@@ -35,9 +35,9 @@ struct DeskFixture {
     }
     void open(bool moderate = true) {
         desk.reset(); // the old desk finishes its work first
-        desk = std::make_unique<GuestPhotoDesk>(guests, [this](const QString& line) {
+        desk = std::make_unique<GuestPhotoDesk>(guests, [this](const GuestNote& note) {
             QMutexLocker lock(&mutex);
-            lines << line;
+            lines << GuestNoteText(nullptr, note);
         });
         desk->setBoothFolder(booth);
         desk->setModerate(moderate);
