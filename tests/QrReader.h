@@ -17,8 +17,9 @@ inline bool HaveQrReader() {
 // Every code zbarimg finds in the file, one text each; empty when it finds none.
 inline QStringList ReadQrCodesInFile(const QString& file) {
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                          QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), file});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Sqrcode.enable"), file});
     if (!zbar.waitForFinished(60000) || zbar.exitCode() != 0) return {};
     return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -65,29 +65,35 @@ QImage GuestSign::draw() const {
 
     // The invitation may be long in some languages: a few lines, smaller if need be, and broken
     // inside a word only when a word alone is wider than the page.
-    const int invitationHeight = 520;
-    const QRect invitationBox(Margin, Margin, width, invitationHeight);
+    const QRect invitationRoom(Margin, Margin, width, 520);
     QFont invitationFont = signFont(120, true);
-    const int flags = fitWrapped(invitation, invitationBox, invitationFont);
-    p.setFont(invitationFont);
-    p.drawText(invitationBox, flags, invitation);
+    const int flags = fitWrapped(invitation, invitationRoom, invitationFont);
+    const int invitationHeight =
+        qMin(invitationRoom.height(),
+             QFontMetrics(invitationFont).boundingRect(invitationRoom, flags, invitation).height());
 
     // The code drawn 1:1 at whole pixels a module, as large as the page allows.
     const QImage code = qr.imageWithin(qMin(width, 1900));
-    const int codeTop = Margin + invitationHeight + 40;
-    p.drawImage(QPoint((PageSize.width() - code.width()) / 2, codeTop), code);
-
     const QFont addressFont = fittingFont(address, width, 110, true);
-    const int addressTop = codeTop + code.height() + 60;
     const int addressHeight = QFontMetrics(addressFont).height();
-    p.setFont(addressFont);
-    p.drawText(QRect(Margin, addressTop, width, addressHeight), Qt::AlignCenter, address);
-
     const QString codeLine = codeLabel + QStringLiteral(": ") + this->code;
     const QFont codeFont = fittingFont(codeLine, width, 90, false);
+    const int codeLineHeight = QFontMetrics(codeFont).height();
+
+    // The whole block in the middle of the page.
+    const int gap = 60;
+    const int total = invitationHeight + code.height() + addressHeight + codeLineHeight + 3 * gap;
+    int top = qMax(Margin, (PageSize.height() - total) / 2);
+    p.setFont(invitationFont);
+    p.drawText(QRect(Margin, top, width, invitationHeight), flags, invitation);
+    top += invitationHeight + gap;
+    p.drawImage(QPoint((PageSize.width() - code.width()) / 2, top), code);
+    top += code.height() + gap;
+    p.setFont(addressFont);
+    p.drawText(QRect(Margin, top, width, addressHeight), Qt::AlignCenter, address);
+    top += addressHeight + gap;
     p.setFont(codeFont);
-    p.drawText(QRect(Margin, addressTop + addressHeight + 60, width, QFontMetrics(codeFont).height()),
-               Qt::AlignCenter, codeLine);
+    p.drawText(QRect(Margin, top, width, codeLineHeight), Qt::AlignCenter, codeLine);
     return page;
 }
 

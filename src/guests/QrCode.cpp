@@ -1,9 +1,8 @@
 #include "guests/QrCode.h"
 
-#include <qrencode.h>
-
 #include <cstring>
 #include <memory>
+#include <qrencode.h>
 
 namespace velmora {
 

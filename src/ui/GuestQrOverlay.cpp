@@ -71,14 +71,17 @@ void GuestQrOverlay::relayout() {
     const int side = qCeil(code_.width() / ratio);
     const int module = qMax(1, side / qr_->sideModules());
 
-    // The caption as large as the square's width allows, up to a twelfth of it.
+    // The caption as large as the square allows, up to a twelfth of it; on a small viewer the
+    // white square widens for it rather than the address being cut.
     QFont font = this->font();
+    int captionWidth = 0;
     for (int px = qMax(8, side / 12); px >= 8; --px) {
         font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(caption()) <= side - 2 * module) break;
+        captionWidth = QFontMetrics(font).horizontalAdvance(caption());
+        if (captionWidth <= side - 2 * module) break;
     }
     setFont(font);
-    const QSize size(side, side + QFontMetrics(font).height() + module);
+    const QSize size(qMax(side, captionWidth + 2 * module), side + QFontMetrics(font).height() + module);
 
     const int margin = qRound(shorter * 0.02);
     const bool right = corner_ == TopRight || corner_ == BottomRight;
@@ -94,10 +97,10 @@ void GuestQrOverlay::relayout() {
 void GuestQrOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.drawImage(QPoint(0, 0), code_);
+    const int side = qCeil(code_.width() / code_.devicePixelRatio());
+    p.drawImage(QPoint((width() - side) / 2, 0), code_);
     p.setPen(Qt::black);
-    const int top = qCeil(code_.width() / code_.devicePixelRatio());
-    p.drawText(QRect(0, top, width(), height() - top), Qt::AlignHCenter | Qt::AlignTop, caption());
+    p.drawText(QRect(0, side, width(), height() - side), Qt::AlignHCenter | Qt::AlignTop, caption());
 }
 
 } // namespace velmora

@@ -283,10 +283,11 @@ void GuestsController::refreshCounts() {
 
 void GuestsController::refreshAddress() {
     const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
-    const QString address = serverRunning()
-                                ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
-                                : QString();
-    if (serverRunning() != addressCheck_->isActive()) serverRunning() ? addressCheck_->start() : addressCheck_->stop();
+    const QString address =
+        serverRunning() ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
+                        : QString();
+    if (serverRunning() != addressCheck_->isActive())
+        serverRunning() ? addressCheck_->start() : addressCheck_->stop();
     if (address != address_) {
         address_ = address;
         if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) label->setText(address_);
@@ -309,7 +310,8 @@ void GuestsController::refreshQr() {
         code.setDevicePixelRatio(ratio);
         label->setPixmap(QPixmap::fromImage(code));
     }
-    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton"))) b->setEnabled(!address_.isEmpty());
+    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton")))
+        b->setEnabled(!address_.isEmpty());
     if (overlay_) {
         overlay_->setAddress(address_);
         if (auto* corner = w_->findChild<QComboBox*>(QStringLiteral("GuestQrCorner")))

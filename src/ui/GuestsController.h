@@ -47,7 +47,9 @@ public:
     // Asks where the sign goes (given the suggested path; empty: not saved) and writes it there.
     void saveSign();
     // Replaces the save dialog, for tests.
-    void setSignPathChooser(std::function<QString(const QString&)> chooser) { chooseSignPath_ = std::move(chooser); }
+    void setSignPathChooser(std::function<QString(const QString&)> chooser) {
+        chooseSignPath_ = std::move(chooser);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

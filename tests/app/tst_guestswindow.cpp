@@ -302,7 +302,8 @@ private slots:
         QVERIFY(s.told.isEmpty());
         QCOMPARE(QImageReader(chosen).size(), QSize(2480, 3508));
         if (testing::HaveQrReader())
-            QCOMPARE(testing::ReadQrCodesInFile(chosen), QStringList{s.control<QLabel>("GuestAddress")->text()});
+            QCOMPARE(testing::ReadQrCodesInFile(chosen),
+                     QStringList{s.control<QLabel>("GuestAddress")->text()});
 
         chosen = s.dir.filePath("Out/full.png");
         {
