@@ -286,8 +286,10 @@ void GuestsController::refreshAddress() {
     const QString address =
         serverRunning() ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
                         : QString();
-    if (serverRunning() != addressCheck_->isActive())
-        serverRunning() ? addressCheck_->start() : addressCheck_->stop();
+    if (!serverRunning())
+        addressCheck_->stop();
+    else if (!addressCheck_->isActive())
+        addressCheck_->start();
     if (address != address_) {
         address_ = address;
         if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) label->setText(address_);
