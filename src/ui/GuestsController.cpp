@@ -4,9 +4,15 @@
 #include "guests/GuestEventLog.h"
 #include "guests/GuestPhotoDesk.h"
 #include "guests/GuestServer.h"
+#include "guests/GuestSign.h"
+#include "guests/QrCode.h"
 #include "live/PictureQueue.h"
+#include "platform/SafeWrite.h"
+#include "ui/ComViewer.h"
+#include "ui/GuestQrOverlay.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
+#include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
 
 #include <QAbstractItemModel>
@@ -14,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -21,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkInterface>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -60,6 +69,16 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
         connect(moderate, &QCheckBox::toggled, this, [this](bool on) {
             if (desk_) desk_->setModerate(on);
         });
+    if (auto* show = w_->findChild<QCheckBox*>(QStringLiteral("GuestShowQr")))
+        connect(show, &QCheckBox::toggled, this, &GuestsController::refreshQr);
+    if (auto* corner = w_->findChild<QComboBox*>(QStringLiteral("GuestQrCorner")))
+        connect(corner, &QComboBox::currentIndexChanged, this, &GuestsController::refreshQr);
+    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton")))
+        connect(b, &QPushButton::clicked, this, &GuestsController::saveSign);
+    if (MosaViewer* viewer = w_->viewer()) overlay_ = new GuestQrOverlay(viewer, viewer->comViewer());
+    addressCheck_ = new QTimer(this);
+    addressCheck_->setInterval(10000);
+    connect(addressCheck_, &QTimer::timeout, this, &GuestsController::refreshAddress);
     if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestApproveBtn")))
         connect(b, &QPushButton::clicked, this, &GuestsController::approveSelected);
     if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestRejectBtn")))
@@ -259,12 +278,18 @@ void GuestsController::refreshCounts() {
 }
 
 void GuestsController::refreshAddress() {
-    if (auto* address = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) {
-        const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
-        address->setText(
-            serverRunning()
-                ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
-                : QString());
+    const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
+    const QString address =
+        serverRunning() ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
+                        : QString();
+    if (!serverRunning())
+        addressCheck_->stop();
+    else if (!addressCheck_->isActive())
+        addressCheck_->start();
+    if (address != address_) {
+        address_ = address;
+        if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) label->setText(address_);
+        refreshQr();
     }
     if (auto* state = w_->findChild<QLabel*>(QStringLiteral("GuestServerState"))) {
         if (!stateText_.isEmpty())
@@ -274,6 +299,53 @@ void GuestsController::refreshAddress() {
         else
             state->setText(message("GuestServerOff", "The guest server is off."));
     }
+}
+
+void GuestsController::refreshQr() {
+    if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestQrCode"))) {
+        const qreal ratio = label->devicePixelRatioF();
+        QImage code = QrCode(address_.toUtf8()).imageWithin(int(label->width() * ratio));
+        code.setDevicePixelRatio(ratio);
+        label->setPixmap(QPixmap::fromImage(code));
+    }
+    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton")))
+        b->setEnabled(!address_.isEmpty());
+    if (overlay_) {
+        overlay_->setAddress(address_);
+        if (auto* corner = w_->findChild<QComboBox*>(QStringLiteral("GuestQrCorner")))
+            overlay_->setCorner(corner->currentIndex());
+        overlay_->setWanted(checked("GuestShowQr") && !address_.isEmpty());
+    }
+}
+
+void GuestsController::saveSign() {
+    if (address_.isEmpty()) return;
+    const QString folder = w_->folders().dataFolder + QStringLiteral("/Guests");
+    QDir().mkpath(folder);
+    const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
+    const QString suggested = folder + QStringLiteral("/Sign_%1.png").arg(code);
+    QString path;
+    if (chooseSignPath_)
+        path = chooseSignPath_(suggested);
+    else
+        path = QFileDialog::getSaveFileName(w_, message("GuestSignTitle", "Save sign"), suggested,
+                                            QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+
+    GuestSign sign;
+    sign.address = address_;
+    sign.code = code;
+    sign.invitation =
+        message("GuestSignInvitation", "Send us your photos! Scan the code with your phone's camera.");
+    sign.codeLabel = w_->texts().caption(QStringLiteral("GuestCodeLbl"));
+    if (sign.codeLabel.isEmpty()) sign.codeLabel = QStringLiteral("Event code");
+    QString error;
+    if (!WritePictureSafely(path, sign.draw(), "PNG", -1, &error)) {
+        messages::error(w_, error);
+        return;
+    }
+    log(message("GuestSignSaved", "Sign for the guests saved: %1").arg(path));
 }
 
 void GuestsController::refreshTexts() {

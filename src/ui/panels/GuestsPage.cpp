@@ -56,7 +56,19 @@ GuestsPage::GuestsPage(QWidget* parent) : QWidget(parent) {
     address->setTextFormat(Qt::PlainText);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     address->setWordWrap(true);
-    grid->addWidget(address, row++, 0, 1, 3);
+    // The code beside the address, so the operator can scan it from the desk to try the page.
+    auto* qr = kit::label(server, "GuestQrCode", QString());
+    qr->setFixedSize(QrSide, QrSide);
+    qr->setAlignment(Qt::AlignCenter);
+    auto* shown = new QHBoxLayout;
+    shown->addWidget(qr, 0, Qt::AlignTop);
+    auto* beside = new QVBoxLayout;
+    beside->addWidget(address);
+    beside->addWidget(kit::button(server, "GuestSignButton", QStringLiteral("Save sign"), false), 0,
+                      Qt::AlignLeft);
+    beside->addStretch();
+    shown->addLayout(beside, 1);
+    grid->addLayout(shown, row++, 0, 1, 3);
     auto* state = kit::label(server, "GuestServerState", QString());
     state->setTextFormat(Qt::PlainText);
     state->setWordWrap(true);
