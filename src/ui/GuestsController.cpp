@@ -75,6 +75,7 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
                     desk_->noteLanded(file, column, row);
                     refreshShowQueue();
                 });
+    if (live_) connect(live_, &LiveController::keepUpChanged, this, &GuestsController::keepUpChanged);
     connect(w_, &TForm1::mosaicBuilt, this, &GuestsController::refreshSnapshot);
     showQueueDue_ = new QTimer(this);
     showQueueDue_->setSingleShot(true);
@@ -291,6 +292,7 @@ void GuestsController::refreshTexts() {
     }
     refreshCounts();
     refreshAddress();
+    refreshKeepUp();
 }
 
 void GuestsController::refreshShowQueue() {
@@ -299,10 +301,29 @@ void GuestsController::refreshShowQueue() {
     const PictureQueue& queue = live_->queue();
     for (int r = 1; r <= queue.newestPicture(); ++r)
         if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
-    // A booth photo's cycle: blend in, still show, flight and pause, each bar in half-seconds.
-    const int halves =
-        number("BlendBar", 8) + number("BoothBar", 10) + number("FlyBar", 10) + number("SleepBar", 10);
-    desk_->setShowQueue(booth, halves / 2.0);
+    // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the show
+    // runs them now.
+    const PhaseSettings t = live_->phaseTimes();
+    desk_->setShowQueue(booth, (t.blend + t.booth + t.fly + t.sleep) / 2.0);
+}
+
+void GuestsController::keepUpChanged(int percent) {
+    // One line when the show speeds up and one when it is back, not one per step.
+    if (percent < 100 && keepUpPercent_ == 100)
+        log(message("GuestKeepUpStarted", "Keep up: %1 photos wait, the show speeds up")
+                .arg(live_->keepUp().backlog()));
+    else if (percent == 100 && keepUpPercent_ < 100)
+        log(message("GuestKeepUpEnded", "Keep up: the show is back at its normal speed"));
+    keepUpPercent_ = percent;
+    refreshKeepUp();
+    refreshShowQueue();
+}
+
+void GuestsController::refreshKeepUp() {
+    if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestKeepUpState")))
+        label->setText(keepUpPercent_ < 100
+                           ? message("GuestKeepUpPercent", "Keep up: %1 %").arg(keepUpPercent_)
+                           : QString());
 }
 
 void GuestsController::refreshSnapshot() {
