@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -301,6 +303,17 @@ void GuestsController::refreshShowQueue() {
     const PictureQueue& queue = live_->queue();
     for (int r = 1; r <= queue.newestPicture(); ++r)
         if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
+    // At a busy booth most photos still lie in the booth folder: the intake takes one per cycle,
+    // oldest first, after those queued.
+    QFileInfoList folder =
+        QDir(w_->folders().boothFolder)
+            .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
+    std::stable_sort(folder.begin(), folder.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const qint64 ma = a.lastModified().toMSecsSinceEpoch(), mb = b.lastModified().toMSecsSinceEpoch();
+        return ma != mb ? ma < mb : a.fileName() < b.fileName();
+    });
+    for (const QFileInfo& f : folder)
+        booth << f.fileName();
     // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the show
     // runs them now.
     const PhaseSettings t = live_->phaseTimes();
