@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -94,6 +95,7 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
                     desk_->noteLanded(file, column, row);
                     refreshShowQueue();
                 });
+    if (live_) connect(live_, &LiveController::keepUpChanged, this, &GuestsController::keepUpChanged);
     connect(w_, &TForm1::mosaicBuilt, this, &GuestsController::refreshSnapshot);
     showQueueDue_ = new QTimer(this);
     showQueueDue_->setSingleShot(true);
@@ -359,6 +361,7 @@ void GuestsController::refreshTexts() {
     }
     refreshCounts();
     refreshAddress();
+    refreshKeepUp();
 }
 
 void GuestsController::refreshShowQueue() {
@@ -367,10 +370,40 @@ void GuestsController::refreshShowQueue() {
     const PictureQueue& queue = live_->queue();
     for (int r = 1; r <= queue.newestPicture(); ++r)
         if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
-    // A booth photo's cycle: blend in, still show, flight and pause, each bar in half-seconds.
-    const int halves =
-        number("BlendBar", 8) + number("BoothBar", 10) + number("FlyBar", 10) + number("SleepBar", 10);
-    desk_->setShowQueue(booth, halves / 2.0);
+    // At a busy booth most photos still lie in the booth folder: the intake takes one per cycle,
+    // oldest first, after those queued.
+    QFileInfoList folder =
+        QDir(w_->folders().boothFolder)
+            .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
+    std::stable_sort(folder.begin(), folder.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const qint64 ma = a.lastModified().toMSecsSinceEpoch(), mb = b.lastModified().toMSecsSinceEpoch();
+        return ma != mb ? ma < mb : a.fileName() < b.fileName();
+    });
+    for (const QFileInfo& f : folder)
+        booth << f.fileName();
+    // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the show
+    // runs them now.
+    const PhaseSettings t = live_->phaseTimes();
+    desk_->setShowQueue(booth, (t.blend + t.booth + t.fly + t.sleep) / 2.0);
+}
+
+void GuestsController::keepUpChanged(int percent) {
+    // One line when the show speeds up and one when it is back, not one per step.
+    if (percent < 100 && keepUpPercent_ == 100)
+        log(message("GuestKeepUpStarted", "Keep up: %1 photos wait, the show speeds up")
+                .arg(live_->keepUp().backlog()));
+    else if (percent == 100 && keepUpPercent_ < 100)
+        log(message("GuestKeepUpEnded", "Keep up: the show is back at its normal speed"));
+    keepUpPercent_ = percent;
+    refreshKeepUp();
+    refreshShowQueue();
+}
+
+void GuestsController::refreshKeepUp() {
+    if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestKeepUpState")))
+        label->setText(keepUpPercent_ < 100
+                           ? message("GuestKeepUpPercent", "Keep up: %1 %").arg(keepUpPercent_)
+                           : QString());
 }
 
 void GuestsController::refreshSnapshot() {

@@ -67,6 +67,8 @@ private:
     void refreshQr();
     void refreshTexts();
     void refreshShowQueue();
+    void keepUpChanged(int percent);
+    void refreshKeepUp();
     void refreshSnapshot();
     void takeEvents();
     void log(const QString& line);
@@ -83,6 +85,7 @@ private:
     QByteArray runningKey_;               // the config the server runs with
     QString stateText_;                   // the server's state or why it did not start
     QStringList held_;                    // log lines told before the window was ready
+    int keepUpPercent_ = 100;
     // The picture queue changes cell by cell: its rows are read once per turn of the event loop.
     QTimer* showQueueDue_ = nullptr;
     QString address_;

@@ -202,6 +202,42 @@ private slots:
         QVERIFY(s.told.isEmpty());
     }
 
+    // A guest's place counts the booth photos still in the booth folder, which the intake takes
+    // one per cycle before a later one, and the wait follows the bars.
+    void placeCountsTheBoothFolder() {
+        Stage s(FreePort(), false);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(testing::Patches(320, 240, i)
+                        .save(s.dir.filePath(QStringLiteral("Booth/booth%1.jpg").arg(i))));
+        SetControlValue(s.window.get(), "BlendBar", 6); // a cycle of (6 + 10 + 10 + 10) / 2 s
+        std::unique_ptr<QNetworkReply> reply(s.upload(Jpeg(testing::Patches(320, 240, 7)), "x"));
+        QVERIFY(Stage::finished(reply.get()));
+        const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("id").toString();
+        s.guests->desk()->finishWork();
+        QTRY_COMPARE(s.status(id).value("state").toString(), QStringLiteral("approved"));
+        const QJsonObject status = s.status(id);
+        QCOMPARE(status.value("queuePlace").toInt(), 4);
+        QCOMPARE(status.value("estimatedWaitSeconds").toInt(), 72);
+    }
+
+    // The tab shows Keep up's pace while it acts; the log gets a line when it starts and one when
+    // the show is back at its speed, not one per step.
+    void keepUpIsShownAndLoggedOnce() {
+        Stage s(FreePort());
+        auto* live = s.window->findChild<LiveController*>();
+        auto* pace = s.control<QLabel>("GuestKeepUpState");
+        QVERIFY(pace && pace->text().isEmpty());
+        for (int percent : {90, 80, 70})
+            emit live->keepUpChanged(percent);
+        QCOMPARE(pace->text(), QStringLiteral("Keep up: 70 %"));
+        QCOMPARE(s.logged("the show speeds up"), 1);
+        for (int percent : {80, 90, 100})
+            emit live->keepUpChanged(percent);
+        QVERIFY(pace->text().isEmpty());
+        QCOMPARE(s.logged("the show speeds up"), 1);
+        QCOMPARE(s.logged("back at its normal speed"), 1);
+    }
+
     // Settings go to the file as the tab holds them, a fresh code included.
     void newCodeIsStoredAndServed() {
         Stage s(FreePort());

@@ -49,7 +49,9 @@ GuestsPage::GuestsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(kit::check(server, "GuestKeepUp", QStringLiteral(" Keep up"), true), row, 0);
     auto* floor = kit::spin(server, "GuestKeepUpFloor", ranges::keepUpFloor.min, ranges::keepUpFloor.max, 40);
     floor->setSuffix(QStringLiteral(" %"));
-    grid->addWidget(floor, row++, 1, Qt::AlignLeft);
+    grid->addWidget(floor, row, 1, Qt::AlignLeft);
+    auto* pace = kit::label(server, "GuestKeepUpState", QString()); // empty at the operator's times
+    grid->addWidget(pace, row++, 2);
     grid->addWidget(kit::label(server, "GuestAddressLbl", QStringLiteral("Address for guests")), row++, 0, 1,
                     3);
     auto* address = kit::label(server, "GuestAddress", QString());
