@@ -73,6 +73,9 @@ background:#222;color:#eee}
 progress{width:100%;height:1rem;margin:.6rem 0}
 #chosen{color:#aaa;overflow-wrap:anywhere}
 #msg{font-weight:600}
+p{text-wrap:pretty}
+#msg,#state{text-wrap:balance}
+#state{white-space:pre-line}
 img{display:block;max-width:100%;margin-top:.6rem;border-radius:.4rem}
 )";
 
@@ -131,13 +134,12 @@ constexpr const char* Script = R"(
     x.send(data);
   });
   function show(id, s) {
-    if (s.state === 'waiting') {
-      var parts = [t('waiting')];
+    if (s.state === 'waiting' || s.state === 'approved') {
+      // An approved photo is the one in the show's queue: its place and wait come with it.
+      var parts = [t(s.state)];
       if (s.queuePlace > 0) parts.push(fill(t('place'), s.queuePlace));
       if (s.estimatedWaitSeconds >= 0) parts.push(fill(t('wait'), Math.max(1, Math.ceil(s.estimatedWaitSeconds / 60))));
-      state.textContent = parts.join(' \u00b7 ');
-    } else if (s.state === 'approved') {
-      state.textContent = t('approved');
+      state.textContent = parts.join('\n');
     } else if (s.state === 'rejected') {
       state.textContent = t('rejected');
       where.hidden = true;
