@@ -9,6 +9,7 @@ import argparse
 import os
 import queue
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -122,6 +123,47 @@ class Server:
         return sorted(os.listdir(path)) if os.path.isdir(path) else []
 
 
+class SlowRelay:
+    """Passes the browser's connections on to the server, what the browser sends slowed to a
+    phone's pace, so a tab can close in the middle of its upload; it closes both ends when either
+    does."""
+
+    def __init__(self, port, rate=512 << 10):
+        self.port, self.rate, self.forwarded = port, rate, 0
+        self.listener = socket.create_server(('127.0.0.1', 0))
+        self.url_port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                browser_side, _ = self.listener.accept()
+            except OSError:
+                return
+            server_side = socket.create_connection(('127.0.0.1', self.port))
+            for source, sink, slow in ((browser_side, server_side, True), (server_side, browser_side, False)):
+                threading.Thread(target=self._pipe, args=(source, sink, slow), daemon=True).start()
+
+    def _pipe(self, source, sink, slow):
+        chunk = 16384
+        try:
+            while data := source.recv(chunk):
+                sink.sendall(data)
+                if slow:
+                    self.forwarded += len(data)
+                    time.sleep(chunk / self.rate)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
 def browser(chromium, chromedriver, language):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
@@ -223,36 +265,49 @@ def unmoderated_png_in_german(driver, server, photos, out, texts):
     driver.save_screenshot(os.path.join(out, 'de-approved.png'))
 
 
+def refused(driver, server, photos, texts):
+    """What the server refuses, the guest reads in words, and may choose another photo."""
+    from selenium.webdriver.common.by import By
+    booth = server.files('Booth')
+    for name, reason, key in (('large.jpg', 'TooLarge', 'TooLarge'),
+                              ('notes.jpg', 'NotAPicture', 'NotAPicture')):
+        driver.get(server.url)
+        driver.find_element(By.ID, 'choose').send_keys(os.path.join(photos, name))
+        wait_for(driver, lambda d: text(d, 'chosen') == name, 'the chosen file')
+        driver.find_element(By.ID, 'send').click()
+        wait_for(driver, lambda d: text(d, 'msg') == texts[key], f'"{texts[key]}" for {name}')
+        check(driver.find_element(By.ID, 'send').is_enabled(), f'Send stays disabled after {name} was refused')
+        server.expect(f'refused {reason}')
+    check(server.files('Booth') == booth, 'a refused upload reached the booth folder')
+
+
 def cut_short(driver, server, photos, texts):
     """A tab closed while its upload runs: the server hears it, keeps nothing, takes nothing."""
     from selenium.webdriver.common.by import By
     first = driver.current_window_handle
     booth = server.files('Booth')
     taken = [line for line in server.seen if line.startswith('accepted ')]
-    driver.switch_to.new_window('tab')
-    driver.get(server.url)
-    # Slow enough that the tab closes mid-upload even on a busy machine: 16 s a megabyte.
-    driver.execute_cdp_cmd('Network.enable', {})
-    driver.execute_cdp_cmd('Network.emulateNetworkConditions',
-                           {'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': 64 << 10})
-    driver.find_element(By.ID, 'choose').send_keys(os.path.join(photos, 'large.jpg'))
-    wait_for(driver, lambda d: text(d, 'chosen') == 'large.jpg', 'the chosen file')
-    driver.find_element(By.ID, 'send').click()
-    bar = driver.find_element(By.ID, 'bar')
-    wait_for(driver, lambda d: 0 < int(bar.get_attribute('value')) < 100 or text(d, 'msg') == texts['Queued'],
-             'the upload under way')
-    if text(driver, 'msg') == texts['Queued']:
+    relay = SlowRelay(int(server.url.split(':')[2].split('/')[0]))
+    try:
+        driver.switch_to.new_window('tab')
+        driver.get(server.url.replace(f':{relay.port}/', f':{relay.url_port}/'))
+        driver.find_element(By.ID, 'choose').send_keys(os.path.join(photos, 'long.jpg'))
+        wait_for(driver, lambda d: text(d, 'chosen') == 'long.jpg', 'the chosen file')
+        sent = relay.forwarded
+        driver.find_element(By.ID, 'send').click()
+        # What the browser's socket holds when the tab closes still arrives, a few megabytes on
+        # loopback: the photo is larger.
+        wait_for(driver, lambda d: relay.forwarded > sent + (64 << 10) and text(d, 'msg') == texts['Sending'],
+                 'the upload under way')
         driver.close()
         driver.switch_to.window(first)
-        return 'skipped: the browser did not slow the upload, it ended before the tab could close'
-    driver.close()
-    driver.switch_to.window(first)
-    ended = server.expect('refused CutShort', 'accepted ')
-    check(ended.startswith('refused'), 'the upload ended before its tab closed: the browser did not slow it')
+        check(server.expect('refused CutShort', 'accepted ').startswith('refused'),
+              'the upload ended before its tab closed')
+    finally:
+        relay.close()
     check([line for line in server.seen if line.startswith('accepted ')] == taken, 'the cut-short upload was taken')
     check(server.files('Guests/Incoming') == [], f'left in Incoming: {server.files("Guests/Incoming")}')
     check(server.files('Booth') == booth, 'the booth folder changed')
-    return 'passed'
 
 
 def main():
@@ -285,7 +340,10 @@ def main():
             drivers.append(browser(chromium, chromedriver, 'de-DE'))
             unmoderated_png_in_german(drivers[-1], server, photos, args.out, german)
             print('PASS unmoderated PNG with transparency, German')
-            print('cut-short upload: ' + cut_short(drivers[-1], server, photos, german))
+            refused(drivers[-1], server, photos, german)
+            print('PASS too large and not a picture, German')
+            cut_short(drivers[-1], server, photos, german)
+            print('PASS a tab closed mid-upload')
         except Failure as failure:
             print('FAIL: ' + str(failure))
             print('the server said:\n  ' + '\n  '.join(server.seen))

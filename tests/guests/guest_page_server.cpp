@@ -9,7 +9,7 @@
 // Unasked it prints "accepted ID" for each upload taken and "refused REASON" for each refusal.
 // It ends when stdin closes or on SIGTERM.
 //
-// guest_page_server --photos DIR writes the pictures the browser sends into DIR and ends.
+// guest_page_server --photos DIR writes the files the browser sends into DIR and ends.
 
 #include "GuestFixtures.h"
 #include "app/UnixSignals.h"
@@ -72,11 +72,12 @@ bool WritePhotos(const QString& folder) {
         QFile f(folder + QLatin1Char('/') + QLatin1String(name));
         return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
-    // A phone-sized photo, and noise large enough that a slowed upload is still running when its tab
-    // closes.
+    // What a phone sends, and a text named like a photo. Uploads that are cut short or refused for
+    // their size are never decoded: a JPEG's first bytes and filler will do.
+    auto filler = [](qsizetype bytes) { return QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(bytes, 'Z'); };
     return write("photo.jpg", PhoneJpeg(Patches(1200, 900, 3), 6)) &&
-           write("clear.png", Png(HalfClear().scaled(800, 400))) &&
-           write("large.jpg", Jpeg(noise(QSize(1600, 1200), 7), 100));
+           write("clear.png", Png(HalfClear().scaled(800, 400))) && write("long.jpg", filler(12'000'000)) &&
+           write("large.jpg", filler(20'000'000)) && write("notes.jpg", "Shopping list: milk, bread\n");
 }
 
 QString StateName(GuestRecordState state) {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     options.addOptions({{"data", "DATA folder", "dir"},
                         {"languages", "language files", "dir"},
                         {"moderate", "0 or 1", "on", "1"},
+                        {"max-bytes", "of one picture", "bytes", "16000000"},
                         {"photos", "write the pictures to send into dir and end", "dir"}});
     options.process(app);
     if (options.isSet("photos")) return WritePhotos(options.value("photos")) ? 0 : 1;
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     config.address = QHostAddress::LocalHost;
     config.port = 0;
     config.code = Code;
+    config.maxBytes = options.value("max-bytes").toLongLong();
     config.incomingFolder = data + QStringLiteral("/Guests/Incoming");
     if (options.isSet("languages")) {
         config.english = GuestPageTexts::read(options.value("languages"), QStringLiteral("English"));
