@@ -269,13 +269,12 @@ def refused(driver, server, photos, texts):
     """What the server refuses, the guest reads in words, and may choose another photo."""
     from selenium.webdriver.common.by import By
     booth = server.files('Booth')
-    for name, reason, key in (('large.jpg', 'TooLarge', 'TooLarge'),
-                              ('notes.jpg', 'NotAPicture', 'NotAPicture')):
+    for name, reason in (('large.jpg', 'TooLarge'), ('notes.jpg', 'NotAPicture')):
         driver.get(server.url)
         driver.find_element(By.ID, 'choose').send_keys(os.path.join(photos, name))
         wait_for(driver, lambda d: text(d, 'chosen') == name, 'the chosen file')
         driver.find_element(By.ID, 'send').click()
-        wait_for(driver, lambda d: text(d, 'msg') == texts[key], f'"{texts[key]}" for {name}')
+        wait_for(driver, lambda d: text(d, 'msg') == texts[reason], f'"{texts[reason]}" for {name}')
         check(driver.find_element(By.ID, 'send').is_enabled(), f'Send stays disabled after {name} was refused')
         server.expect(f'refused {reason}')
     check(server.files('Booth') == booth, 'a refused upload reached the booth folder')
@@ -333,6 +332,7 @@ def main():
         subprocess.run([args.server, '--photos', photos], check=True)
         server = Server(args.server, os.path.join(folder, 'data'), args.languages, moderate=True)
         drivers = []
+        # Five uploads in all, as many as one address may send in a minute.
         try:
             drivers.append(browser(chromium, chromedriver, 'en-GB'))
             moderated_jpeg_in_english(drivers[-1], server, photos, args.out, english)
