@@ -87,7 +87,11 @@ constexpr const char* Script = R"(
   function el(id) { return document.getElementById(id); }
   var form = el('f'), send = el('send'), bar = el('bar'), msg = el('msg'), state = el('state'),
       where = el('where'), chosen = el('chosen'), base = location.pathname;
-  var file = null, timer = null, shown = '';
+  var file = null, timer = null, shown = '', key = 'photo ' + base;
+  // Phones drop pages left in the background: the photo sent last is followed again on return.
+  function remember(id) {
+    try { if (id) localStorage.setItem(key, id); else localStorage.removeItem(key); } catch (err) {}
+  }
   function pick(e) {
     if (!e.target.files || !e.target.files[0]) return;
     file = e.target.files[0];
@@ -120,7 +124,10 @@ constexpr const char* Script = R"(
         form.reset();
         chosen.textContent = '';
         settle(t('queued'));
-        if (id) follow(id);
+        if (id) {
+          remember(id);
+          follow(id);
+        }
         return;
       }
       settle(x.status === 413 ? t('toolarge') : x.status === 429 ? t('toooften') :
@@ -164,7 +171,8 @@ constexpr const char* Script = R"(
       var x = new XMLHttpRequest();
       x.open('GET', base + '/photos/' + encodeURIComponent(id));
       x.onload = function () {
-        var more = true;
+        var more = x.status !== 404;
+        if (!more) remember('');
         if (x.status === 200) {
           try { more = show(id, JSON.parse(x.responseText)); } catch (err) {}
         }
@@ -175,6 +183,9 @@ constexpr const char* Script = R"(
     }
     poll();
   }
+  var last = null;
+  try { last = localStorage.getItem(key); } catch (err) {}
+  if (last) follow(last);
 })();
 )";
 

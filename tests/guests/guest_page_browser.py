@@ -231,6 +231,9 @@ def moderated_jpeg_in_english(driver, server, photos, out, texts):
     check(not server.files('Booth'), 'a moderated photo reached the booth folder before approval')
     wait_for(driver, lambda d: text(d, 'state').startswith(texts['Waiting']), f'"{texts["Waiting"]}"')
     driver.save_screenshot(os.path.join(out, 'en-waiting.png'))
+    # The phone dropped the page while the guest was elsewhere: it follows the photo again.
+    driver.refresh()
+    wait_for(driver, lambda d: text(d, 'state').startswith(texts['Waiting']), f'"{texts["Waiting"]}" once reloaded')
 
     server.ask('showqueue 25 2', 'showqueue')  # two booth photos ahead, 25 s a cycle
     check(server.ask(f'approve {photo}', f'approved {photo} ').endswith(' 1'), 'approval refused')
