@@ -100,10 +100,21 @@ constexpr const char* Script = R"(
   }
   el('take').addEventListener('change', pick);
   el('choose').addEventListener('change', pick);
+  // On a small phone the answers lie below the form: each new one is brought into view.
+  function reveal(node) {
+    if (node.scrollIntoView) node.scrollIntoView({block: 'nearest'});
+  }
+  function tell(text) {
+    if (state.textContent === text) return;
+    state.textContent = text;
+    reveal(state);
+  }
+  where.addEventListener('load', function () { reveal(where); });
   function settle(text) {
     bar.hidden = true;
     msg.textContent = text;
     send.disabled = !file;
+    reveal(msg);
   }
   form.addEventListener('submit', function (e) {
     e.preventDefault();
@@ -146,13 +157,13 @@ constexpr const char* Script = R"(
       var parts = [t(s.state)];
       if (s.queuePlace > 0) parts.push(fill(t('place'), s.queuePlace));
       if (s.estimatedWaitSeconds >= 0) parts.push(fill(t('wait'), Math.max(1, Math.ceil(s.estimatedWaitSeconds / 60))));
-      state.textContent = parts.join('\n');
+      tell(parts.join('\n'));
     } else if (s.state === 'rejected') {
-      state.textContent = t('rejected');
+      tell(t('rejected'));
       where.hidden = true;
       return false;
     } else if (s.state === 'onwall') {
-      state.textContent = fill(t('onwall'), s.column, s.row);
+      tell(fill(t('onwall'), s.column, s.row));
       var at = s.column + '-' + s.row;
       if (at !== shown) {
         shown = at;

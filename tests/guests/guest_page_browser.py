@@ -201,10 +201,13 @@ def fits_the_phone(driver):
     check(widths[0] <= widths[1] and widths[2] <= widths[1] + 0.5, f'the page is wider than the phone: {widths}')
 
 
-def send(driver, server, photo, name, texts):
-    """Chooses photo, types name, sends; the id the desk gave it once the queue message shows."""
+def send(driver, server, photo, name, texts, screen=None):
+    """Chooses photo, types name, sends; the id the desk gave it once the queue message shows.
+    screen: the phone's size in place of the usual one, as Emulation.setDeviceMetricsOverride takes it."""
     from selenium.webdriver.common.by import By
     driver.get(server.url)
+    if screen:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', screen)
     wait_for(driver, lambda d: d.find_element(By.TAG_NAME, 'h1').text == texts['Title'], 'its title')
     fits_the_phone(driver)
     driver.find_element(By.ID, 'choose').send_keys(photo)
@@ -259,13 +262,22 @@ def moderated_jpeg_in_english(driver, server, photos, out, texts):
 def unmoderated_png_in_german(driver, server, photos, out, texts):
     """Unmoderated: straight into the booth folder, as a JPEG."""
     server.ask('moderate 0', 'moderate')
-    photo = send(driver, server, os.path.join(photos, 'clear.png'), 'Jürgen', texts)
+    # The longer German texts on the narrowest phone still in use, where the answer lies below the
+    # form.
+    small = {'width': 320, 'height': 568, 'deviceScaleFactor': 2, 'mobile': True}
+    photo = send(driver, server, os.path.join(photos, 'clear.png'), 'Jürgen', texts, screen=small)
     state, booth = server.state(photo)
     check(state == 'approved', f'an unmoderated photo is {state}')
     with open(os.path.join(server.data, 'Booth', booth), 'rb') as f:
         check(f.read(2) == b'\xff\xd8', 'the PNG did not become a JPEG in the booth folder')
     wait_for(driver, lambda d: text(d, 'state').startswith(texts['Approved']), f'"{texts["Approved"]}"')
-    driver.save_screenshot(os.path.join(out, 'de-approved.png'))
+    wait_for(driver, lambda d: d.execute_script(
+        'var r = document.getElementById("state").getBoundingClientRect();'
+        'return document.getElementById("msg").getBoundingClientRect().top >= 0 && r.bottom <= innerHeight;'),
+        'the answer on screen without scrolling')
+    fits_the_phone(driver)
+    driver.save_screenshot(os.path.join(out, 'de-approved-320.png'))
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 def refused(driver, server, photos, texts):
@@ -283,7 +295,7 @@ def refused(driver, server, photos, texts):
     check(server.files('Booth') == booth, 'a refused upload reached the booth folder')
 
 
-def cut_short(driver, server, photos, texts):
+def cut_short(driver, server, photos, out, texts):
     """A tab closed while its upload runs: the server hears it, keeps nothing, takes nothing."""
     from selenium.webdriver.common.by import By
     first = driver.current_window_handle
@@ -301,6 +313,7 @@ def cut_short(driver, server, photos, texts):
         # loopback: the photo is larger.
         wait_for(driver, lambda d: relay.forwarded > sent + (64 << 10) and text(d, 'msg') == texts['Sending'],
                  'the upload under way')
+        driver.save_screenshot(os.path.join(out, 'de-sending.png'))
         driver.close()
         driver.switch_to.window(first)
         check(server.expect('refused CutShort', 'accepted ').startswith('refused'),
@@ -345,7 +358,7 @@ def main():
             print('PASS unmoderated PNG with transparency, German')
             refused(drivers[-1], server, photos, german)
             print('PASS too large and not a picture, German')
-            cut_short(drivers[-1], server, photos, german)
+            cut_short(drivers[-1], server, photos, args.out, german)
             print('PASS a tab closed mid-upload')
         except Failure as failure:
             print('FAIL: ' + str(failure))
