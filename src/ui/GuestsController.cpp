@@ -134,11 +134,11 @@ QString GuestsController::lanAddress() {
 
 void GuestsController::ensureDesk() {
     if (desk_ || w_->folders().dataFolder.isEmpty()) return;
-    desk_ = std::make_unique<GuestPhotoDesk>(w_->folders().dataFolder + QStringLiteral("/Guests"),
-                                             [this](const QString& line) {
-                                                 QMetaObject::invokeMethod(
-                                                     this, [this, line] { log(line); }, Qt::QueuedConnection);
-                                             });
+    desk_ = std::make_unique<GuestPhotoDesk>(
+        w_->folders().dataFolder + QStringLiteral("/Guests"), [this](const GuestNote& note) {
+            QMetaObject::invokeMethod(
+                this, [this, note] { log(GuestNoteText(&w_->texts(), note)); }, Qt::QueuedConnection);
+        });
     desk_->setModerate(checked("GuestModerate"));
     connect(desk_.get(), &GuestPhotoDesk::photoWaiting, this, &GuestsController::addWaiting,
             Qt::QueuedConnection);
@@ -146,11 +146,7 @@ void GuestsController::ensureDesk() {
             Qt::QueuedConnection);
     connect(
         desk_.get(), &GuestPhotoDesk::deliveryFailed, this,
-        [this](const QString& id, const QString& reason) {
-            log(message("GuestDeliveryFailed", "Guest photo %1 did not reach the booth folder: %2")
-                    .arg(id, reason));
-            addWaiting(id);
-        },
+        [this](const QString& id) { addWaiting(id); }, // the desk has told why
         Qt::QueuedConnection);
     for (const QString& id : desk_->waitingIds())
         addWaiting(id); // left waiting when the program last ended

@@ -240,7 +240,7 @@ void Recorder::RecordFrame() {
 
 void Recorder::takeFrames(int count) {
     // A cinema step comes at the viewer's size; the writer scales it to the recording's.
-    const QImage frame = w_->viewer()->composed();
+    const QImage frame = shown_.take(*w_->viewer());
     for (int i = 0; i < count; ++i)
         if (!writer_->push(frame) && !droppedLogged_ && writer_->failureCause().isEmpty()) {
             droppedLogged_ = true; // once here; the total comes with the stop
@@ -262,6 +262,7 @@ void Recorder::stop(bool convert, QString failure) {
     last_ = {writer_->framesOffered(), writer_->framesWritten(), writer_->framesDropped()};
     const QString cause = writer_->failureCause();
     writer_.reset();
+    shown_.clear(); // no frame kept between recordings
     if (!closed && failure.isEmpty()) failure = why;
     const QString failed =
         message("RecordingWriteFailed", "The recording cannot be written") + QStringLiteral(": ") + failure;
