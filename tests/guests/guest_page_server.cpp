@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     const QString data = options.value("data");
     const QString booth = data + QStringLiteral("/Booth");
     QDir().mkpath(booth);
-    GuestPhotoDesk desk(data + QStringLiteral("/Guests"), [](const QString& line) { Say("log " + line); });
+    GuestPhotoDesk desk(data + QStringLiteral("/Guests"),
+                        [](const GuestNote& note) { Say("log " + GuestNoteText(nullptr, note)); });
     desk.setBoothFolder(booth);
     desk.setModerate(options.value("moderate") != QLatin1String("0"));
     TellingDesk telling(desk);
