@@ -73,7 +73,7 @@ class Server:
         self.seen = []
         self.process = subprocess.Popen(
             [program, '--data', data, '--languages', languages, '--moderate', '1' if moderate else '0'],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, encoding='utf-8', bufsize=1)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.url = self.expect('url ').split()[1]
@@ -169,6 +169,7 @@ def browser(chromium, chromedriver, language):
     from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
+    # As root (CI containers) Chromium starts only without its sandbox; /dev/shm there is small.
     for argument in ('--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--disable-gpu',
                      f'--lang={language}'):
         options.add_argument(argument)

@@ -6,7 +6,8 @@
 //   land ID COLUMN ROW    -> "landed ID" (the photo lands in a 10 x 10 mosaic; counted from 0)
 //   showqueue SECONDS N   -> "showqueue" (N booth photos wait ahead, a show cycle takes SECONDS)
 //   moderate 0|1          -> "moderate 0|1"
-// Unasked it prints "accepted ID" for each upload taken and "refused REASON" for each refusal.
+// Unasked it prints "accepted ID" for each upload the desk takes ("refused-by-desk" for one it does
+// not), "refused REASON" for each refusal the operator hears of and "log LINE" for the desk's lines.
 // It ends when stdin closes or on SIGTERM.
 //
 // guest_page_server --photos DIR writes the files the browser sends into DIR and ends.
@@ -39,11 +40,11 @@ std::mutex outMutex;
 
 void Say(const QString& line) {
     std::lock_guard lock(outMutex);
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
-// The real desk, telling the caller which ids it gave out: the page keeps its id to itself.
+// The real desk, telling the caller which ids it gave out: the page alone hears them otherwise.
 struct TellingDesk : GuestDesk {
     GuestPhotoDesk& desk;
     explicit TellingDesk(GuestPhotoDesk& d) : desk(d) {}
