@@ -6,6 +6,7 @@ Without chromium, chromedriver or selenium it fails when CI is set (CI installs 
 scripts/setup) and is skipped otherwise (exit 77)."""
 
 import argparse
+import importlib.util
 import os
 import queue
 import shutil
@@ -44,9 +45,7 @@ def tools():
     missing = [] if chromium else ['chromium']
     if not driver:
         missing.append('chromium-driver (chromedriver)')
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec('selenium') is None:
         missing.append(f'python3-selenium (for {sys.executable})')
     return chromium, driver, missing
 
