@@ -12,9 +12,8 @@ bool KeepUp::cycleStarting(int backlog, Options options) {
         percent_ = 100; // the operator's times at once, not after a slow return
     else if (backlog <= 0)
         percent_ = std::min(100, percent_ + StepPercent);
-    else if (backlog >= lastBacklog_)
+    else // a batch of approvals is worked off as fast as a growing queue
         percent_ = std::max(floor_, percent_ - StepPercent);
-    // A shrinking backlog is already being worked off: the pace holds.
     percent_ = std::max(percent_, floor_); // a floor raised meanwhile counts at once
     lastBacklog_ = std::max(0, backlog);
     return percent_ != before;

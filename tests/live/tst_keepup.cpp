@@ -88,8 +88,8 @@ private slots:
             << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << 40 << QList<int>{90, 80, 70, 60, 50, 40, 40, 40};
         QTest::newRow("steady backlog goes on shrinking")
             << QList<int>{3, 3, 3} << 40 << QList<int>{90, 80, 70};
-        QTest::newRow("shrinking backlog holds the pace")
-            << QList<int>{1, 2, 3, 2, 1, 1} << 40 << QList<int>{90, 80, 70, 70, 70, 60};
+        QTest::newRow("a backlog being worked off goes on shrinking")
+            << QList<int>{1, 2, 3, 2, 1, 1} << 40 << QList<int>{90, 80, 70, 60, 50, 40};
         QTest::newRow("empty queue returns step by step")
             << QList<int>{2, 3, 4, 0, 0, 0, 0} << 40 << QList<int>{90, 80, 70, 80, 90, 100, 100};
         QTest::newRow("a photo in between is one step")
