@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QStringList>
 
 namespace velmora {
@@ -18,16 +19,22 @@ bool PlatformShowsGl() {
     return shown.contains(QGuiApplication::platformName());
 }
 
-bool CanMakeGlContext() {
-    if (!PlatformShowsGl()) return false;
+enum class GlKind { None, Software, Hardware };
+
+GlKind GlHere() {
+    if (!PlatformShowsGl()) return GlKind::None;
     QOpenGLContext context;
-    if (!context.create()) return false;
+    if (!context.create()) return GlKind::None;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
-    const bool current = surface.isValid() && context.makeCurrent(&surface);
-    if (current) context.doneCurrent();
-    return current;
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return GlKind::None;
+    const QByteArray renderer =
+        QByteArray(reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER))).toLower();
+    context.doneCurrent();
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader"})
+        if (renderer.contains(software)) return GlKind::Software;
+    return GlKind::Hardware;
 }
 
 } // namespace
@@ -36,7 +43,9 @@ Presentation ChoosePresentation() {
     static const Presentation chosen = [] {
         const QByteArray asked = qgetenv("VELMORA_PRESENTATION").trimmed().toLower();
         if (asked == "raster") return Presentation::Raster;
-        if (CanMakeGlContext()) return Presentation::Gl;
+        const GlKind gl = GlHere();
+        // A renderer on the CPU draws a large viewer many times slower than painting it directly.
+        if (gl == GlKind::Hardware || (gl == GlKind::Software && asked == "gl")) return Presentation::Gl;
         if (asked == "gl")
             qWarning("Viewer: no OpenGL context on platform \"%s\"; drawing without OpenGL",
                      qPrintable(QGuiApplication::platformName()));

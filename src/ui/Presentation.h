@@ -1,7 +1,7 @@
 #pragma once
 // Which way the mosaic viewer reaches the screen. VELMORA_PRESENTATION=raster|gl chooses; without
-// it, OpenGL wherever a context can be made. OpenGL asked for and not to be had gives the raster
-// way and one warning line (stderr).
+// it, OpenGL wherever a context on a GPU can be made (a renderer on the CPU only when asked for).
+// OpenGL asked for and not to be had gives the raster way and one warning line (stderr).
 
 namespace velmora {
 
