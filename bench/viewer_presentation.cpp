@@ -64,7 +64,7 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
     MosaViewer viewer(way);
     viewer.setWindowFlag(Qt::FramelessWindowHint);
     viewer.setGeometry(QRect(QPoint(0, 0), view));
-    viewer.setPicture(mosaic);
+    viewer.setPicture(mosaic.copy()); // its own, so a landing does not copy the whole mosaic first
     viewer.show();
     QEventLoop settle;
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);
