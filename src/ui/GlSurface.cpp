@@ -50,6 +50,8 @@ GlSurface::GlSurface(ViewerScene& scene, QWidget* parent) : QOpenGLWidget(parent
 }
 
 GlSurface::~GlSurface() {
+    // The base class lets its context go after this object is gone: nothing may call back here.
+    disconnect(contextGone_);
     makeCurrent();
     releaseGl();
     doneCurrent();
@@ -74,7 +76,7 @@ void GlSurface::flyTileReplaced() {
 void GlSurface::initializeGL() {
     initializeOpenGLFunctions();
     // Moving to another window brings a new context: everything is made and uploaded again.
-    connect(
+    contextGone_ = connect(
         context(), &QOpenGLContext::aboutToBeDestroyed, this,
         [this] {
             makeCurrent();

@@ -57,6 +57,7 @@ private:
     bool screenStale_ = true;
     bool tileStale_ = true;
     bool drawn_ = false;
+    QMetaObject::Connection contextGone_;
 };
 
 } // namespace velmora
