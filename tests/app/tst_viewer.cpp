@@ -207,6 +207,10 @@ private slots:
 class TestMosaViewer : public QObject {
     Q_OBJECT
 private slots:
+    // Run again with OpenGL asked for, these tests are to see that way, not the fallback.
+    void initTestCase() {
+        if (qgetenv("VELMORA_PRESENTATION") == "gl") QCOMPARE(MosaViewer().presentation(), Presentation::Gl);
+    }
     void tileAtMasterAlpha_data() {
         QTest::addColumn<int>("alpha");
         QTest::newRow("none") << 0;

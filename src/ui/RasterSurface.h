@@ -1,0 +1,35 @@
+#pragma once
+// The viewer painted with QPainter into the window's backing store: a moving tile repaints only
+// its old and new rectangles from the scaled copy. For machines without OpenGL.
+
+#include "ui/ViewerSurface.h"
+
+#include <QWidget>
+
+namespace velmora {
+
+class ViewerScene;
+
+class RasterSurface : public QWidget, public ViewerSurface {
+    Q_OBJECT
+public:
+    RasterSurface(ViewerScene& scene, QWidget* parent);
+
+    QWidget* widget() override { return this; }
+    void repaint(const QRect& viewRect) override { update(viewRect); }
+    void repaintAll() override { update(); }
+    void scaledPatched(const QRect&) override {}
+    void screenFrameReplaced() override {}
+    void flyTileReplaced() override {}
+
+signals:
+    void presented();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ViewerScene& scene_;
+};
+
+} // namespace velmora
