@@ -124,7 +124,7 @@ int measure(const char* path, int cycles, bool stepped) {
     clock.start();
     // The process's CPU besides: Qt's raster engine shares large smooth draws out to the thread
     // pool, and the window thread then waits for those helpers without spending CPU itself.
-    std::vector<double> intervals, cpu, processCpu;
+    std::vector<double> intervals, cpu, processCpu, phaseIntervals[2];
     double lastFrame = -1, lastCpu = 0, lastProcessCpu = 0;
     // Where each painted frame of a flight showed the tile, in screen pixels.
     std::vector<std::vector<QPointF>> shown(1);
@@ -144,6 +144,7 @@ int measure(const char* path, int cycles, bool stepped) {
             shown.back().push_back(viewer.toWidget(viewer.flyRect()).topLeft());
         if (lastFrame >= 0) {
             intervals.push_back(now - lastFrame);
+            phaseIntervals[current - 1].push_back(now - lastFrame);
             cpu.push_back(c - lastCpu);
             processCpu.push_back(pc - lastProcessCpu);
         }
@@ -171,11 +172,13 @@ int measure(const char* path, int cycles, bool stepped) {
             busyGaps += cpu[i] > nominal ? 1 : 0;
         }
     std::printf(
-        "%s%s: screen %.0f Hz, %zu frames: interval p50 %5.1f  p99 %5.1f  longest %5.1f ms (nominal %.1f, "
-        "gaps over 2 x: %d, %d of them busy here); CPU per frame p50 %4.1f  p99 %4.1f ms "
+        "%s%s: screen %.0f Hz, %zu frames: interval p50 %5.1f  p99 %5.1f  longest %5.1f ms (nominal %.1f; "
+        "p99 of blends %.1f, of flights %.1f; gaps over 2 x: %d, %d of them busy here); CPU per frame p50 "
+        "%4.1f  p99 %4.1f ms "
         "(process p99 %4.1f); p99/nominal = %.2f\n",
         path, stepped ? " (FrameBox 15)" : "", refresh, intervals.size(), percentile(intervals, 0.5), p99,
-        percentile(intervals, 1.0), nominal, gaps, busyGaps, percentile(cpu, 0.5), percentile(cpu, 0.99),
+        percentile(intervals, 1.0), nominal, percentile(phaseIntervals[0], 0.99),
+        percentile(phaseIntervals[1], 0.99), gaps, busyGaps, percentile(cpu, 0.5), percentile(cpu, 0.99),
         percentile(processCpu, 0.99), p99 / nominal);
     // A flight should advance by a similar distance every frame: no repeats, no jumps. The step
     // against the mean of its two neighbours shows both.
