@@ -37,14 +37,16 @@ void GuestEventLog::report(GuestRefusal reason, const QHostAddress& client, cons
     const qint64 now = clock_();
     collectDue(now);
     const QString address = client.toString();
-    Seen& seen = seen_[{int(reason), address}];
+    const bool anyAddress = reason == GuestRefusal::ConnectionLimit;
+    Seen& seen = seen_[{int(reason), anyAddress ? QString() : address}];
     if (seen.toldAt > 0 && now - seen.toldAt < QuietMs) {
         ++seen.held;
         seen.detail = detail;
+        seen.client = address;
         wakeAt(seen.toldAt + QuietMs);
         return;
     }
-    seen = {now > 0 ? now : 1, 0, {}};
+    seen = {now > 0 ? now : 1, 0, {}, {}};
     waiting_.append({reason, address, detail, 1});
     announce();
 }
@@ -65,8 +67,8 @@ void GuestEventLog::collectDue(qint64 now) {
                 nextDue = seen.toldAt + QuietMs;
             ++it;
         } else if (seen.held > 0) {
-            waiting_.append({GuestRefusal(it->first.first), it->first.second, seen.detail, seen.held});
-            seen = {now, 0, {}};
+            waiting_.append({GuestRefusal(it->first.first), seen.client, seen.detail, seen.held});
+            seen = {now, 0, {}, {}};
             ++it;
         } else {
             it = seen_.erase(it);
@@ -113,6 +115,24 @@ QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event) {
         line += QLatin1Char(' ') +
                 texts.message(QStringLiteral("GuestTimes"), QStringLiteral("(%1 times in the last minute)"))
                     .arg(event.count);
+    return line;
+}
+
+QString GuestNoteText(const InterfaceTexts* texts, const GuestNote& note) {
+    const QString pattern = texts ? texts->message(QLatin1String(note.key), QLatin1String(note.english))
+                                  : QString::fromLatin1(note.english);
+    // One pass, so a value is never read as a place for the next one.
+    QString line;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        const int n = i + 1 < pattern.size() ? pattern[i + 1].digitValue() : -1;
+        if (c == QLatin1Char('%') && n >= 1 && n <= note.args.size()) {
+            line += note.args[n - 1];
+            ++i;
+        } else {
+            line += c;
+        }
+    }
     return line;
 }
 

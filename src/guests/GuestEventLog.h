@@ -2,12 +2,14 @@
 // What the guest server refuses, for the operator's event log. The server reports from its own
 // threads; the owner hears by eventsWaiting (queued to its thread) and takes the events. The same
 // refusal from the same address is told once a minute: the first at once, the repeats as one event
-// that counts them once the minute is over, so 200 idle connections make two lines, not 200.
+// that counts them once the minute is over, so 200 idle connections make two lines, not 200. A
+// full server is one state whoever knocks: it is told once a minute whatever the address.
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -60,6 +62,7 @@ private:
         qint64 toldAt = 0;
         int held = 0;
         QString detail;
+        QString client; // the latest address held
     };
     using Key = std::pair<int, QString>;
 
@@ -78,5 +81,17 @@ private:
 
 // One line for the event log, in the operator's language, outside text escaped.
 QString GuestEventText(const InterfaceTexts& texts, const GuestEvent& event);
+
+// A line the guest desk tells from its own threads: a language file's key, the English text and
+// the values of its %1..%9. It is put into the operator's language on the UI thread, where the
+// language may change.
+struct GuestNote {
+    const char* key = "";
+    const char* english = "";
+    QStringList args;
+};
+
+// Values that hold a "%2" of their own stay as they are. Without texts: English.
+QString GuestNoteText(const InterfaceTexts* texts, const GuestNote& note);
 
 } // namespace velmora

@@ -26,9 +26,22 @@ bool readInt(const QString& text, qint64 low, qint64 high, qint64* out) {
     return true;
 }
 
+// The file counts columns and rows from 1, as the guest and the event log do; empty (or the -1
+// of earlier files) when the photo is not on the wall.
+bool readCell(const QString& text, int* out) {
+    qint64 n = 0;
+    if (text.isEmpty() || text == QLatin1String("-1")) return *out = -1, true;
+    if (!readInt(text, 1, 1'000'000, &n)) return false;
+    *out = int(n - 1);
+    return true;
+}
+
+QString cellText(int index) {
+    return index < 0 ? QString() : QString::number(index + 1);
+}
+
 std::optional<GuestRecord> readRow(const QStringList& c, QString* why) {
     GuestRecord r;
-    qint64 n = 0;
     r.id = c[0];
     if (!IsGuestId(r.id)) return *why = QStringLiteral("no valid id"), std::nullopt;
     r.time = QDateTime::fromString(c[1], Qt::ISODate);
@@ -45,10 +58,8 @@ std::optional<GuestRecord> readRow(const QStringList& c, QString* why) {
         return *why = QStringLiteral("a file name that is not its own"), std::nullopt;
     r.name = c[6];
     r.reason = c[7];
-    if (!readInt(c[8], -1, 1'000'000, &n)) return *why = QStringLiteral("no valid column"), std::nullopt;
-    r.column = int(n);
-    if (!readInt(c[9], -1, 1'000'000, &n)) return *why = QStringLiteral("no valid row"), std::nullopt;
-    r.row = int(n);
+    if (!readCell(c[8], &r.column)) return *why = QStringLiteral("no valid column"), std::nullopt;
+    if (!readCell(c[9], &r.row)) return *why = QStringLiteral("no valid row"), std::nullopt;
     return r;
 }
 
@@ -76,8 +87,8 @@ QByteArray GuestLedgerCsv(const QList<GuestRecord>& records) {
                                 r.file,
                                 OneLine(r.name),
                                 OneLine(r.reason),
-                                QString::number(r.column),
-                                QString::number(r.row)};
+                                cellText(r.column),
+                                cellText(r.row)};
         QStringList quoted;
         for (const QString& cell : cells)
             quoted << CsvCell(cell);

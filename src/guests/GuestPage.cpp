@@ -73,6 +73,9 @@ background:#222;color:#eee}
 progress{width:100%;height:1rem;margin:.6rem 0}
 #chosen{color:#aaa;overflow-wrap:anywhere}
 #msg{font-weight:600}
+p{text-wrap:pretty}
+#msg,#state{text-wrap:balance}
+#state{white-space:pre-line}
 img{display:block;max-width:100%;margin-top:.6rem;border-radius:.4rem}
 )";
 
@@ -84,7 +87,11 @@ constexpr const char* Script = R"(
   function el(id) { return document.getElementById(id); }
   var form = el('f'), send = el('send'), bar = el('bar'), msg = el('msg'), state = el('state'),
       where = el('where'), chosen = el('chosen'), base = location.pathname;
-  var file = null, timer = null, shown = '';
+  var file = null, timer = null, shown = '', key = 'photo ' + base;
+  // Phones drop pages left in the background: the photo sent last is followed again on return.
+  function remember(id) {
+    try { if (id) localStorage.setItem(key, id); else localStorage.removeItem(key); } catch (err) {}
+  }
   function pick(e) {
     if (!e.target.files || !e.target.files[0]) return;
     file = e.target.files[0];
@@ -93,10 +100,21 @@ constexpr const char* Script = R"(
   }
   el('take').addEventListener('change', pick);
   el('choose').addEventListener('change', pick);
+  // On a small phone the answers lie below the form: each new one is brought into view.
+  function reveal(node) {
+    if (node.scrollIntoView) node.scrollIntoView({block: 'nearest'});
+  }
+  function tell(text) {
+    if (state.textContent === text) return;
+    state.textContent = text;
+    reveal(state);
+  }
+  where.addEventListener('load', function () { reveal(where); });
   function settle(text) {
     bar.hidden = true;
     msg.textContent = text;
     send.disabled = !file;
+    reveal(msg);
   }
   form.addEventListener('submit', function (e) {
     e.preventDefault();
@@ -117,7 +135,10 @@ constexpr const char* Script = R"(
         form.reset();
         chosen.textContent = '';
         settle(t('queued'));
-        if (id) follow(id);
+        if (id) {
+          remember(id);
+          follow(id);
+        }
         return;
       }
       settle(x.status === 413 ? t('toolarge') : x.status === 429 ? t('toooften') :
@@ -131,19 +152,18 @@ constexpr const char* Script = R"(
     x.send(data);
   });
   function show(id, s) {
-    if (s.state === 'waiting') {
-      var parts = [t('waiting')];
+    if (s.state === 'waiting' || s.state === 'approved') {
+      // An approved photo is the one in the show's queue: its place and wait come with it.
+      var parts = [t(s.state)];
       if (s.queuePlace > 0) parts.push(fill(t('place'), s.queuePlace));
       if (s.estimatedWaitSeconds >= 0) parts.push(fill(t('wait'), Math.max(1, Math.ceil(s.estimatedWaitSeconds / 60))));
-      state.textContent = parts.join(' \u00b7 ');
-    } else if (s.state === 'approved') {
-      state.textContent = t('approved');
+      tell(parts.join('\n'));
     } else if (s.state === 'rejected') {
-      state.textContent = t('rejected');
+      tell(t('rejected'));
       where.hidden = true;
       return false;
     } else if (s.state === 'onwall') {
-      state.textContent = fill(t('onwall'), s.column, s.row);
+      tell(fill(t('onwall'), s.column, s.row));
       var at = s.column + '-' + s.row;
       if (at !== shown) {
         shown = at;
@@ -162,7 +182,8 @@ constexpr const char* Script = R"(
       var x = new XMLHttpRequest();
       x.open('GET', base + '/photos/' + encodeURIComponent(id));
       x.onload = function () {
-        var more = true;
+        var more = x.status !== 404;
+        if (!more) remember('');
         if (x.status === 200) {
           try { more = show(id, JSON.parse(x.responseText)); } catch (err) {}
         }
@@ -173,6 +194,9 @@ constexpr const char* Script = R"(
     }
     poll();
   }
+  var last = null;
+  try { last = localStorage.getItem(key); } catch (err) {}
+  if (last) follow(last);
 })();
 )";
 

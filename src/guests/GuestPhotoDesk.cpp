@@ -32,10 +32,6 @@ QString convertedName(const QString& id) {
     return id + QStringLiteral(".jpg");
 }
 
-QString describe(const GuestRecord& r) {
-    return QStringLiteral("Guest photo %1").arg(r.id);
-}
-
 } // namespace
 
 GuestPhotoDesk::GuestPhotoDesk(const QString& guestsFolder, LogSink log, QObject* parent)
@@ -61,9 +57,9 @@ QString GuestPhotoDesk::ledgerPath() const {
     return guestsFolder_ + QStringLiteral("/uploads.csv");
 }
 
-void GuestPhotoDesk::log(const QString& line) const {
+void GuestPhotoDesk::log(const char* key, const char* english, const QStringList& args) const {
     QMutexLocker lock(&logMutex_);
-    if (log_) log_(line);
+    if (log_) log_({key, english, args});
 }
 
 void GuestPhotoDesk::changed() {
@@ -85,7 +81,7 @@ void GuestPhotoDesk::persist() {
     }
     QString error;
     if (!WriteFileSafely(ledgerPath(), GuestLedgerCsv(rows), &error)) {
-        log(QStringLiteral("Guest uploads: the ledger was not written: %1").arg(error));
+        log("GuestLedgerNotWritten", "Guest uploads: the ledger was not written: %1", {error});
         return; // the next change tries again
     }
     written_ = generation;
@@ -99,10 +95,18 @@ void GuestPhotoDesk::openLedger() {
             QStringLiteral("/uploads-damaged-%1.csv")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
         const bool kept = QFile::rename(ledgerPath(), aside);
-        log(QStringLiteral("Guest uploads: the ledger %1 could not be read whole (%2); %3")
-                .arg(ledgerPath(), OneLine(read.problems.join(QStringLiteral("; "))),
-                     kept ? QStringLiteral("it is kept as %1 and its readable rows are used").arg(aside)
-                          : QStringLiteral("it is left as it is and not written this run")));
+        const QString problems = OneLine(read.problems.join(QStringLiteral("; ")));
+        if (kept)
+            log("GuestLedgerSetAside",
+                "Guest uploads: the ledger %1 could not be read whole (%2); it is kept as %3 and its "
+                "readable "
+                "rows are used",
+                {ledgerPath(), problems, aside});
+        else
+            log("GuestLedgerLeft",
+                "Guest uploads: the ledger %1 could not be read whole (%2); it is left as it is and not "
+                "written this run",
+                {ledgerPath(), problems});
         ledgerHeld_ = !kept; // never overwritten without having been set aside
     }
     QStringList requeue;
@@ -113,7 +117,8 @@ void GuestPhotoDesk::openLedger() {
                 r.state = GuestRecordState::Rejected;
                 r.reason = QStringLiteral("Velmora stopped while converting it");
                 QFile::remove(folder(Received) + QLatin1Char('/') + uploadName(r.id));
-                log(QStringLiteral("%1 rejected: %2").arg(describe(r), r.reason));
+                log("GuestStoppedConverting", "Guest photo %1 rejected: Velmora stopped while converting it",
+                    {r.id});
                 changed();
             } else if (r.state == GuestRecordState::Received) {
                 requeue << r.id;
@@ -131,9 +136,11 @@ void GuestPhotoDesk::openLedger() {
 
 GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
     const QString client = upload.client.toString();
-    auto refuse = [&](Refusal refusal, const QString& why) {
+    // The server tells every refusal, throttled per address; only a cause on this side is added.
+    auto refuse = [&](Refusal refusal, const char* key = nullptr, const char* english = nullptr,
+                      const QString& value = {}) {
         QFile::remove(upload.spoolFile);
-        log(QStringLiteral("Guest upload from %1 refused: %2").arg(OneLine(client), why));
+        if (key) log(key, english, {OneLine(client), value});
         return Accepted{refusal, {}};
     };
     QByteArray head;
@@ -141,8 +148,7 @@ GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
         QFile spool(upload.spoolFile);
         if (spool.open(QIODevice::ReadOnly)) head = spool.read(SniffBytes);
     }
-    if (SniffUpload(head) == UploadKind::None)
-        return refuse(Refusal::NotAPicture, QStringLiteral("not a JPEG, PNG or HEIC picture"));
+    if (SniffUpload(head) == UploadKind::None) return refuse(Refusal::NotAPicture);
 
     GuestRecord r;
     r.id = NewGuestId();
@@ -153,8 +159,9 @@ GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
         QMutexLocker lock(&mutex_);
         if (queued_ >= MaxQueued) {
             lock.unlock();
-            return refuse(Refusal::Busy,
-                          QStringLiteral("%1 photos are still being converted").arg(MaxQueued));
+            return refuse(Refusal::Busy, "GuestBusyConverting",
+                          "Guest upload from %1 refused: %2 photos are still being converted",
+                          QString::number(MaxQueued));
         }
         ++queued_;
     }
@@ -163,8 +170,8 @@ GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
         QMutexLocker lock(&mutex_);
         --queued_;
         lock.unlock();
-        return refuse(Refusal::Busy,
-                      QStringLiteral("the upload cannot be moved into %1").arg(folder(Received)));
+        return refuse(Refusal::Busy, "GuestNotMovedIn",
+                      "Guest upload from %1 refused: the upload cannot be moved into %2", folder(Received));
     }
     r.bytes = QFileInfo(taken).size();
     {
@@ -174,10 +181,8 @@ GuestDesk::Accepted GuestPhotoDesk::accept(const GuestUpload& upload) {
         changed();
     }
     persist();
-    log(QStringLiteral("%1 received from %2, %3 bytes, name \"%4\"")
-            .arg(describe(r), OneLine(client))
-            .arg(r.bytes)
-            .arg(r.name));
+    log("GuestReceived", "Guest photo %1 received from %2, %3 bytes, name \"%4\"",
+        {r.id, OneLine(client), QString::number(r.bytes), r.name});
     worker_.start([this, id = r.id] { convert(id); });
     emit countsChanged();
     return {Refusal::None, r.id};
@@ -211,12 +216,12 @@ void GuestPhotoDesk::convert(const QString& id) {
     }
     persist();
     if (!ok) {
-        log(QStringLiteral("%1 rejected: %2").arg(describe(r), OneLine(reason)));
+        log("GuestRejected", "Guest photo %1 rejected: %2", {r.id, OneLine(reason)});
     } else if (deliverNow) {
         deliver(id);
         return;
     } else {
-        log(QStringLiteral("%1 is waiting for approval").arg(describe(r)));
+        log("GuestWaiting", "Guest photo %1 is waiting for approval", {r.id});
         emit photoWaiting(id);
     }
     emit countsChanged();
@@ -280,10 +285,10 @@ void GuestPhotoDesk::deliver(const QString& id) {
     persist();
     if (error.isEmpty()) {
         QFile::remove(jpeg);
-        log(QStringLiteral("%1 approved: %2 is in the booth folder").arg(describe(r), name));
+        log("GuestApproved", "Guest photo %1 approved: %2 is in the booth folder", {r.id, name});
     } else {
-        log(QStringLiteral("%1 not put into the booth folder, it stays waiting: %2")
-                .arg(describe(r), OneLine(error)));
+        log("GuestNotDelivered", "Guest photo %1 not put into the booth folder, it stays waiting: %2",
+            {r.id, OneLine(error)});
         emit deliveryFailed(id, error);
     }
     emit countsChanged();
@@ -315,10 +320,10 @@ void GuestPhotoDesk::moveToRejected(const QString& id) {
     }
     persist();
     if (moved)
-        log(QStringLiteral("%1 rejected by the operator: kept as %2").arg(describe(r), to));
+        log("GuestRejectedByOperator", "Guest photo %1 rejected by the operator: kept as %2", {r.id, to});
     else
-        log(QStringLiteral("%1 could not be moved to %2; it stays waiting")
-                .arg(describe(r), folder(Rejected)));
+        log("GuestNotMovedToRejected", "Guest photo %1 could not be moved to %2; it stays waiting",
+            {r.id, folder(Rejected)});
     emit countsChanged();
 }
 
@@ -361,7 +366,8 @@ void GuestPhotoDesk::noteLanded(const QString& fileName, int column, int row) {
         r = *it;
     }
     worker_.start([this] { persist(); }); // never a disk write on the show's thread
-    log(QStringLiteral("%1 is on the wall: column %2, row %3").arg(describe(r)).arg(column + 1).arg(row + 1));
+    log("GuestOnTheWall", "Guest photo %1 is on the wall: column %2, row %3",
+        {r.id, QString::number(column + 1), QString::number(row + 1)});
     emit countsChanged();
 }
 

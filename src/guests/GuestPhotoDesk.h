@@ -13,6 +13,7 @@
 // waiting for the operator or a booth folder), Rejected/ (kept, never deleted) and uploads.csv.
 
 #include "guests/GuestDesk.h"
+#include "guests/GuestEventLog.h"
 #include "guests/GuestLedger.h"
 
 #include <QHash>
@@ -31,7 +32,7 @@ class GuestPhotoDesk : public QObject, public GuestDesk {
     Q_OBJECT
 public:
     // Receives one event-log line at a time, never two at once, from any thread.
-    using LogSink = std::function<void(const QString& line)>;
+    using LogSink = std::function<void(const GuestNote& note)>;
 
     // Conversions queued at most; beyond them an upload is refused as Busy.
     static constexpr int MaxQueued = 50;
@@ -95,7 +96,7 @@ private:
     // Writes the ledger if it changed since the last write; the newest state always wins.
     void persist();
     void changed(); // under mutex_: the ledger needs a write
-    void log(const QString& line) const;
+    void log(const char* key, const char* english, const QStringList& args) const;
     void openLedger();
     QString folder(const char* name) const;
 

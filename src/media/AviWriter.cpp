@@ -30,7 +30,13 @@ struct AviWriter::Impl {
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::pair<QImage, qint64>> queue;
+    // A run of the same picture (the frame clock catching up after a stall) is one entry.
+    struct Pending {
+        QImage frame;
+        qint64 index = 0; // of its first frame
+        int count = 1;
+    };
+    std::deque<Pending> queue;
     int capacity = 8;
     bool stopping = false;
     bool open = false;
@@ -89,13 +95,16 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
             std::unique_lock lock(s.mutex);
             s.wake.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
             if (s.queue.empty()) break; // stopping, all written
-            auto [frame, index] = std::move(s.queue.front());
+            Impl::Pending pending = std::move(s.queue.front());
             s.queue.pop_front();
             lock.unlock();
             if (s.broken) {
-                ++s.dropped;
+                s.dropped += pending.count;
                 continue;
             }
+            const QImage frame = std::move(pending.frame);
+            const qint64 index = pending.index;
+            const int count = pending.count;
             if (beforeWrite) beforeWrite(index);
             // Counted where the frame leaves: on an encoder thread for MJPEG, in the frames' order.
             auto settle = [&s, fail](int packets, const QString& why) {
@@ -107,8 +116,11 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
                 }
             };
             if (!s.encoders) {
-                QString why;
-                settle(s.sink->write(frame, index, &why), why);
+                for (int i = 0; i < count && !s.broken; ++i) {
+                    if (i > 0 && beforeWrite) beforeWrite(index + i);
+                    QString why;
+                    settle(s.sink->write(frame, index + i, &why), why);
+                }
                 continue;
             }
             // The same picture again (a still show, or the frame clock catching up after a stall)
@@ -116,20 +128,21 @@ bool AviWriter::open(const AviWriterOptions& options, QString* error) {
             const bool repeat = frame.cacheKey() == lastKey;
             lastKey = frame.cacheKey();
             // Holds the worker while every encoder is busy, so the queue fills and drops as before.
-            s.encoders->run([&s, settle, repeat, frame = std::move(frame),
-                             index = index]() -> OrderedWorkers::Ending {
+            s.encoders->run([&s, settle, repeat, frame = std::move(frame), index = index,
+                             count = count]() -> OrderedWorkers::Ending {
                 QByteArray jpeg;
                 QString why;
                 const bool encoded =
                     repeat || EncodeJpegFrame(frame, s.sink->jpegSize(), s.sink->jpegQuality(), &jpeg, &why);
-                return [&s, settle, repeat, encoded, jpeg = std::move(jpeg), why, index]() mutable {
+                return [&s, settle, repeat, encoded, jpeg = std::move(jpeg), why, index, count]() mutable {
                     if (s.broken) {
-                        ++s.dropped;
+                        s.dropped += count;
                         return;
                     }
                     if (!encoded) return settle(-1, why);
                     if (!repeat) s.lastJpeg = std::move(jpeg);
-                    settle(s.sink->writeJpeg(s.lastJpeg, index, &why), why);
+                    for (int i = 0; i < count && !s.broken; ++i)
+                        settle(s.sink->writeJpeg(s.lastJpeg, index + i, &why), why);
                 };
             });
         }
@@ -147,8 +160,14 @@ bool AviWriter::push(const QImage& frame) {
     const qint64 index = d->offered++;
     {
         std::lock_guard lock(d->mutex);
+        if (!d->broken && !frame.isNull() && !d->queue.empty() &&
+            d->queue.back().frame.cacheKey() == frame.cacheKey() &&
+            d->queue.back().index + d->queue.back().count == index) {
+            ++d->queue.back().count; // a repeat costs no encoding and no room
+            return true;
+        }
         if (!d->broken && int(d->queue.size()) < d->capacity && !frame.isNull()) {
-            d->queue.emplace_back(frame, index); // shares the pixels; the caller's next change detaches
+            d->queue.push_back({frame, index, 1}); // shares the pixels; the caller's next change detaches
             d->wake.notify_one();
             return true;
         }

@@ -3,7 +3,8 @@
 // hands over a copy of each frame; scaling, colour conversion, encoding and writing run on a
 // worker thread behind a bounded queue (MJPEG frames are encoded on a few threads and written in
 // their order). A full queue drops the frame and counts it, so a slow
-// encoder never holds up the show. Frame n of the file is the n-th frame offered, dropped ones
+// encoder never holds up the show; the same picture offered again right after itself takes no
+// room of its own. Frame n of the file is the n-th frame offered, dropped ones
 // included, so the recording keeps its timing.
 
 #include "media/RecordingFile.h"

@@ -170,11 +170,28 @@ void CinemaController::showStep(const MosaicGrid& grid, QRgb background) {
     if (screen_.size() != size) screen_.prepare(*tables_, grid, size, QThreadPool::globalInstance());
     screen_.draw(*tables_, grid, background, frame_, QThreadPool::globalInstance());
     viewer->setScreenFrame(frame_);
+    if (recordingSize_ == size) {
+        recordingFrame_ = frame_;
+    } else if (!recordingSize_.isEmpty()) {
+        if (recordingScreen_.size() != recordingSize_)
+            recordingScreen_.prepare(*tables_, grid, recordingSize_, QThreadPool::globalInstance());
+        // The recording may still hold the last one: a new picture, not a copy of it.
+        if (!recordingFrame_.isDetached()) recordingFrame_ = QImage();
+        recordingScreen_.draw(*tables_, grid, background, recordingFrame_, QThreadPool::globalInstance());
+    }
     std::swap(frame_, spare_);
+}
+
+void CinemaController::setRecordingSize(QSize size) {
+    recordingSize_ = size;
+    recordingScreen_.clear();
+    recordingFrame_ = QImage();
 }
 
 void CinemaController::release() {
     screen_.clear();
+    recordingScreen_.clear();
+    recordingFrame_ = QImage();
     frame_ = QImage();
     spare_ = QImage();
 }

@@ -42,6 +42,11 @@ public:
     // Steps drawn at the viewer's size (the default), or at the mosaic's size and scaled by the
     // viewer as before, which the benchmark compares against. Takes effect at the next start.
     void setScreenDrawing(bool on) { screenDrawing_ = on; }
+    // While a recording runs, each step drawn at the viewer's size is drawn at the recording's
+    // size too, so its encoders never scale a frame. An empty size: no recording.
+    void setRecordingSize(QSize size);
+    // The latest step at the recording's size; null when there is none.
+    const QImage& recordingFrame() const { return recordingFrame_; }
 
     // The countdown's clock; tests replace it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
@@ -62,6 +67,9 @@ private:
     QImage spare_; // the canvas the viewer let go of, drawn into next
     CinemaScreen screen_;
     QImage frame_; // drawn at the viewer's size; swapped with spare_ like the canvas
+    QSize recordingSize_;
+    CinemaScreen recordingScreen_;
+    QImage recordingFrame_;
     bool screenDrawing_ = true;
     QTimer* cinemaTimer_;
     QTimer* movieTimer_;

@@ -4,9 +4,15 @@
 #include "guests/GuestEventLog.h"
 #include "guests/GuestPhotoDesk.h"
 #include "guests/GuestServer.h"
+#include "guests/GuestSign.h"
+#include "guests/QrCode.h"
 #include "live/PictureQueue.h"
+#include "platform/SafeWrite.h"
+#include "ui/ComViewer.h"
+#include "ui/GuestQrOverlay.h"
 #include "ui/LiveController.h"
 #include "ui/MosaViewer.h"
+#include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
 
 #include <QAbstractItemModel>
@@ -14,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -21,10 +29,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkInterface>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -60,6 +70,16 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
         connect(moderate, &QCheckBox::toggled, this, [this](bool on) {
             if (desk_) desk_->setModerate(on);
         });
+    if (auto* show = w_->findChild<QCheckBox*>(QStringLiteral("GuestShowQr")))
+        connect(show, &QCheckBox::toggled, this, &GuestsController::refreshQr);
+    if (auto* corner = w_->findChild<QComboBox*>(QStringLiteral("GuestQrCorner")))
+        connect(corner, &QComboBox::currentIndexChanged, this, &GuestsController::refreshQr);
+    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton")))
+        connect(b, &QPushButton::clicked, this, &GuestsController::saveSign);
+    if (MosaViewer* viewer = w_->viewer()) overlay_ = new GuestQrOverlay(viewer, viewer->comViewer());
+    addressCheck_ = new QTimer(this);
+    addressCheck_->setInterval(10000);
+    connect(addressCheck_, &QTimer::timeout, this, &GuestsController::refreshAddress);
     if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestApproveBtn")))
         connect(b, &QPushButton::clicked, this, &GuestsController::approveSelected);
     if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestRejectBtn")))
@@ -75,6 +95,7 @@ GuestsController::GuestsController(TForm1* window, LiveController* live)
                     desk_->noteLanded(file, column, row);
                     refreshShowQueue();
                 });
+    if (live_) connect(live_, &LiveController::keepUpChanged, this, &GuestsController::keepUpChanged);
     connect(w_, &TForm1::mosaicBuilt, this, &GuestsController::refreshSnapshot);
     showQueueDue_ = new QTimer(this);
     showQueueDue_->setSingleShot(true);
@@ -134,11 +155,11 @@ QString GuestsController::lanAddress() {
 
 void GuestsController::ensureDesk() {
     if (desk_ || w_->folders().dataFolder.isEmpty()) return;
-    desk_ = std::make_unique<GuestPhotoDesk>(w_->folders().dataFolder + QStringLiteral("/Guests"),
-                                             [this](const QString& line) {
-                                                 QMetaObject::invokeMethod(
-                                                     this, [this, line] { log(line); }, Qt::QueuedConnection);
-                                             });
+    desk_ = std::make_unique<GuestPhotoDesk>(
+        w_->folders().dataFolder + QStringLiteral("/Guests"), [this](const GuestNote& note) {
+            QMetaObject::invokeMethod(
+                this, [this, note] { log(GuestNoteText(&w_->texts(), note)); }, Qt::QueuedConnection);
+        });
     desk_->setModerate(checked("GuestModerate"));
     connect(desk_.get(), &GuestPhotoDesk::photoWaiting, this, &GuestsController::addWaiting,
             Qt::QueuedConnection);
@@ -146,11 +167,7 @@ void GuestsController::ensureDesk() {
             Qt::QueuedConnection);
     connect(
         desk_.get(), &GuestPhotoDesk::deliveryFailed, this,
-        [this](const QString& id, const QString& reason) {
-            log(message("GuestDeliveryFailed", "Guest photo %1 did not reach the booth folder: %2")
-                    .arg(id, reason));
-            addWaiting(id);
-        },
+        [this](const QString& id) { addWaiting(id); }, // the desk has told why
         Qt::QueuedConnection);
     for (const QString& id : desk_->waitingIds())
         addWaiting(id); // left waiting when the program last ended
@@ -263,12 +280,18 @@ void GuestsController::refreshCounts() {
 }
 
 void GuestsController::refreshAddress() {
-    if (auto* address = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) {
-        const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
-        address->setText(
-            serverRunning()
-                ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
-                : QString());
+    const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
+    const QString address =
+        serverRunning() ? QStringLiteral("http://%1:%2/e/%3").arg(lanAddress()).arg(server_->port()).arg(code)
+                        : QString();
+    if (!serverRunning())
+        addressCheck_->stop();
+    else if (!addressCheck_->isActive())
+        addressCheck_->start();
+    if (address != address_) {
+        address_ = address;
+        if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestAddress"))) label->setText(address_);
+        refreshQr();
     }
     if (auto* state = w_->findChild<QLabel*>(QStringLiteral("GuestServerState"))) {
         if (!stateText_.isEmpty())
@@ -278,6 +301,53 @@ void GuestsController::refreshAddress() {
         else
             state->setText(message("GuestServerOff", "The guest server is off."));
     }
+}
+
+void GuestsController::refreshQr() {
+    if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestQrCode"))) {
+        const qreal ratio = label->devicePixelRatioF();
+        QImage code = QrCode(address_.toUtf8()).imageWithin(int(label->width() * ratio));
+        code.setDevicePixelRatio(ratio);
+        label->setPixmap(QPixmap::fromImage(code));
+    }
+    if (auto* b = w_->findChild<QPushButton*>(QStringLiteral("GuestSignButton")))
+        b->setEnabled(!address_.isEmpty());
+    if (overlay_) {
+        overlay_->setAddress(address_);
+        if (auto* corner = w_->findChild<QComboBox*>(QStringLiteral("GuestQrCorner")))
+            overlay_->setCorner(corner->currentIndex());
+        overlay_->setWanted(checked("GuestShowQr") && !address_.isEmpty());
+    }
+}
+
+void GuestsController::saveSign() {
+    if (address_.isEmpty()) return;
+    const QString folder = w_->folders().dataFolder + QStringLiteral("/Guests");
+    QDir().mkpath(folder);
+    const QString code = w_->findChild<QLineEdit*>(QStringLiteral("GuestCode"))->text();
+    const QString suggested = folder + QStringLiteral("/Sign_%1.png").arg(code);
+    QString path;
+    if (chooseSignPath_)
+        path = chooseSignPath_(suggested);
+    else
+        path = QFileDialog::getSaveFileName(w_, message("GuestSignTitle", "Save sign"), suggested,
+                                            QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+
+    GuestSign sign;
+    sign.address = address_;
+    sign.code = code;
+    sign.invitation =
+        message("GuestSignInvitation", "Send us your photos! Scan the code with your phone's camera.");
+    sign.codeLabel = w_->texts().caption(QStringLiteral("GuestCodeLbl"));
+    if (sign.codeLabel.isEmpty()) sign.codeLabel = QStringLiteral("Event code");
+    QString error;
+    if (!WritePictureSafely(path, sign.draw(), "PNG", -1, &error)) {
+        messages::error(w_, error);
+        return;
+    }
+    log(message("GuestSignSaved", "Sign for the guests saved: %1").arg(path));
 }
 
 void GuestsController::refreshTexts() {
@@ -291,6 +361,7 @@ void GuestsController::refreshTexts() {
     }
     refreshCounts();
     refreshAddress();
+    refreshKeepUp();
 }
 
 void GuestsController::refreshShowQueue() {
@@ -299,10 +370,40 @@ void GuestsController::refreshShowQueue() {
     const PictureQueue& queue = live_->queue();
     for (int r = 1; r <= queue.newestPicture(); ++r)
         if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
-    // A booth photo's cycle: blend in, still show, flight and pause, each bar in half-seconds.
-    const int halves =
-        number("BlendBar", 8) + number("BoothBar", 10) + number("FlyBar", 10) + number("SleepBar", 10);
-    desk_->setShowQueue(booth, halves / 2.0);
+    // At a busy booth most photos still lie in the booth folder: the intake takes one per cycle,
+    // oldest first, after those queued.
+    QFileInfoList folder =
+        QDir(w_->folders().boothFolder)
+            .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
+    std::stable_sort(folder.begin(), folder.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const qint64 ma = a.lastModified().toMSecsSinceEpoch(), mb = b.lastModified().toMSecsSinceEpoch();
+        return ma != mb ? ma < mb : a.fileName() < b.fileName();
+    });
+    for (const QFileInfo& f : folder)
+        booth << f.fileName();
+    // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the show
+    // runs them now.
+    const PhaseSettings t = live_->phaseTimes();
+    desk_->setShowQueue(booth, (t.blend + t.booth + t.fly + t.sleep) / 2.0);
+}
+
+void GuestsController::keepUpChanged(int percent) {
+    // One line when the show speeds up and one when it is back, not one per step.
+    if (percent < 100 && keepUpPercent_ == 100)
+        log(message("GuestKeepUpStarted", "Keep up: %1 photos wait, the show speeds up")
+                .arg(live_->keepUp().backlog()));
+    else if (percent == 100 && keepUpPercent_ < 100)
+        log(message("GuestKeepUpEnded", "Keep up: the show is back at its normal speed"));
+    keepUpPercent_ = percent;
+    refreshKeepUp();
+    refreshShowQueue();
+}
+
+void GuestsController::refreshKeepUp() {
+    if (auto* label = w_->findChild<QLabel*>(QStringLiteral("GuestKeepUpState")))
+        label->setText(keepUpPercent_ < 100
+                           ? message("GuestKeepUpPercent", "Keep up: %1 %").arg(keepUpPercent_)
+                           : QString());
 }
 
 void GuestsController::refreshSnapshot() {

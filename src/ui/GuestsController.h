@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,7 @@ namespace velmora {
 
 class GuestEventLog;
 class GuestPhotoDesk;
+class GuestQrOverlay;
 class GuestServer;
 class LiveController;
 class TForm1;
@@ -39,6 +41,16 @@ public:
     void approveSelected();
     void rejectSelected();
 
+    // The address shown on the tab and in the QR codes; empty while the server is off.
+    QString address() const { return address_; }
+    GuestQrOverlay* qrOverlay() const { return overlay_; }
+    // Asks where the sign goes (given the suggested path; empty: not saved) and writes it there.
+    void saveSign();
+    // Replaces the save dialog, for tests.
+    void setSignPathChooser(std::function<QString(const QString&)> chooser) {
+        chooseSignPath_ = std::move(chooser);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,8 +64,11 @@ private:
     void addWaiting(const QString& id);
     void refreshCounts();
     void refreshAddress();
+    void refreshQr();
     void refreshTexts();
     void refreshShowQueue();
+    void keepUpChanged(int percent);
+    void refreshKeepUp();
     void refreshSnapshot();
     void takeEvents();
     void log(const QString& line);
@@ -70,8 +85,14 @@ private:
     QByteArray runningKey_;               // the config the server runs with
     QString stateText_;                   // the server's state or why it did not start
     QStringList held_;                    // log lines told before the window was ready
+    int keepUpPercent_ = 100;
     // The picture queue changes cell by cell: its rows are read once per turn of the event loop.
     QTimer* showQueueDue_ = nullptr;
+    QString address_;
+    GuestQrOverlay* overlay_ = nullptr;
+    // The machine's address may change during an evening (another network, a new lease).
+    QTimer* addressCheck_ = nullptr;
+    std::function<QString(const QString&)> chooseSignPath_;
 };
 
 } // namespace velmora

@@ -115,6 +115,13 @@ LiveController::LiveController(TForm1* window)
     };
     h.makeNewMosaic = [this] { makeNewMosaic(); };
     h.showCommercial = [this] { emit commercialDue(); };
+    keepUp_.attach(
+        h, [this] { return photosWaiting(); },
+        [this] {
+            return KeepUp::Options{checked("GuestEnabled") && checked("GuestKeepUp"),
+                                   value("GuestKeepUpFloor", 40)};
+        },
+        [this](int percent) { emit keepUpChanged(percent); });
     sequence_ = new LiveSequence(std::move(h), {}, this);
 
     IntakeHooks ih;

@@ -5,6 +5,7 @@
 
 #include "engine/Replacement.h"
 #include "live/FlightMath.h"
+#include "live/KeepUp.h"
 #include "live/LiveSequence.h"
 #include "live/PicturePreparer.h"
 #include "live/PictureQueue.h"
@@ -53,12 +54,17 @@ public:
     int photosWaiting() const;
     // The due commercial has nothing to show: the interlude builds the next mosaic, as without one.
     void newMosaicInstead();
+    const KeepUp& keepUp() const { return keepUp_; }
+    // The phase times the show uses now: the bars' values, shortened while guests' photos wait.
+    PhaseSettings phaseTimes() const { return keepUp_.apply(phaseSettings()); }
 
 signals:
     // The pause has ended with the interlude due and a commercial to show.
     void commercialDue();
     // A queued picture (its file name in the library) has landed in this cell of the mosaic.
     void pictureLanded(const QString& fileName, int column, int row);
+    // A cycle started at another pace: percent of the bars' times.
+    void keepUpChanged(int percent);
 
 private:
     Prepared prepare(CycleKind kind);
@@ -105,6 +111,7 @@ private:
     std::unique_ptr<BoothIntake> intake_;
     PicturePreparer preparer_;
     ReplacementContext replacement_;
+    KeepUp keepUp_; // the show's hooks point to it
     LiveSequence* sequence_ = nullptr;
     QTimer* newTimer_ = nullptr;
     QTimer* waitTimer_ = nullptr;

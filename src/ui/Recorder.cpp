@@ -208,6 +208,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
         return false;
     }
 
+    if (cinema) cinema->setRecordingSize(size);
     limit_ = limit;
     limitSeconds_ = seconds;
     startMs_ = clock();
@@ -239,8 +240,11 @@ void Recorder::RecordFrame() {
 }
 
 void Recorder::takeFrames(int count) {
-    // A cinema step comes at the viewer's size; the writer scales it to the recording's.
-    const QImage frame = w_->viewer()->composed();
+    // A cinema step comes at the recording's size as well; the viewer's own is at the viewer's.
+    const auto* cinema = w_->findChild<CinemaController*>();
+    const QImage frame = cinema && cinema->animating() && !cinema->recordingFrame().isNull()
+                             ? cinema->recordingFrame()
+                             : shown_.take(*w_->viewer());
     for (int i = 0; i < count; ++i)
         if (!writer_->push(frame) && !droppedLogged_ && writer_->failureCause().isEmpty()) {
             droppedLogged_ = true; // once here; the total comes with the stop
@@ -262,6 +266,8 @@ void Recorder::stop(bool convert, QString failure) {
     last_ = {writer_->framesOffered(), writer_->framesWritten(), writer_->framesDropped()};
     const QString cause = writer_->failureCause();
     writer_.reset();
+    shown_.clear(); // no frame kept between recordings
+    if (auto* cinema = w_->findChild<CinemaController*>()) cinema->setRecordingSize({});
     if (!closed && failure.isEmpty()) failure = why;
     const QString failed =
         message("RecordingWriteFailed", "The recording cannot be written") + QStringLiteral(": ") + failure;

@@ -5,6 +5,7 @@
 
 #include "media/CodecList.h"
 #include "media/RecordingFile.h"
+#include "ui/ShownFrame.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -79,6 +80,7 @@ private:
     Frames last_;
     bool active_ = false;
     bool droppedLogged_ = false;
+    ShownFrame shown_;
     quint64 run_ = 0; // the recording a queued failure belongs to
     int rate_ = 24;
     int limitSeconds_ = 0;

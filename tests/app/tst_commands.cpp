@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -215,6 +216,47 @@ private slots:
         w.folders().copyFolder = place.filePath(QStringLiteral("gone"));
         w.findChild<QRadioButton*>(QStringLiteral("RBCopy"))->click();
         QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text().isEmpty());
+    }
+
+    // The tree does not watch the disk while hidden; shown again it is read afresh, at the
+    // chosen location's folder.
+    void hiddenTreeIsReadAfreshWhenShown() {
+        QTemporaryDir data, place;
+        const QString booth = QDir::cleanPath(place.filePath(QStringLiteral("booth")));
+        QVERIFY(QDir().mkpath(booth));
+        TForm1 w(data.path());
+        w.folders().boothFolder = booth;
+        auto* tree = w.findChild<QTreeView*>(QStringLiteral("ShellTreeView"));
+        auto* page = w.findChild<QWidget*>(QStringLiteral("TabLoc"));
+        auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+        auto* admin = w.findChild<QWidget*>(QStringLiteral("TabAdmin"));
+        auto* outer = qobject_cast<QTabWidget*>(admin->parentWidget()->parentWidget());
+        QVERIFY(tabs && outer);
+        outer->setCurrentWidget(admin);
+        tabs->setCurrentWidget(page);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QRadioButton*>(QStringLiteral("RBBooth"))->click();
+        QVERIFY(tree->isVisible());
+        tabs->setCurrentIndex(tabs->indexOf(page) == 0 ? 1 : 0);
+        QVERIFY(!tree->isVisible());
+        QVERIFY(qobject_cast<QFileSystemModel*>(tree->model())
+                    ->testOption(QFileSystemModel::DontWatchForChanges));
+
+        QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("made meanwhile"))));
+        tabs->setCurrentWidget(page);
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        QVERIFY(!model->testOption(QFileSystemModel::DontWatchForChanges));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), booth);
+        const QModelIndex parent = model->index(QDir::cleanPath(place.path()));
+        QTRY_VERIFY(
+            model->index(QDir::cleanPath(place.filePath(QStringLiteral("made meanwhile")))).isValid() &&
+            model->rowCount(parent) == 2);
+        // The selection still reaches the path field.
+        tree->setCurrentIndex(
+            model->index(QDir::cleanPath(place.filePath(QStringLiteral("made meanwhile")))));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(),
+                 QDir::cleanPath(place.filePath(QStringLiteral("made meanwhile"))));
     }
 
     void selectFolder_data() {

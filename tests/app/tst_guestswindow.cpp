@@ -1,19 +1,26 @@
+#include "FileSizeLimit.h"
+#include "QrReader.h"
 #include "ShowFolders.h"
 #include "TestPictures.h"
 #include "config/IniFile.h"
 #include "guests/GuestPhotoDesk.h"
 #include "guests/UploadForm.h"
+#include "ui/ComViewer.h"
 #include "ui/EventLog.h"
+#include "ui/GuestQrOverlay.h"
 #include "ui/GuestsController.h"
 #include "ui/LiveController.h"
+#include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
 #include "ui/TForm1.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHttpMultiPart>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -195,6 +202,42 @@ private slots:
         QVERIFY(s.told.isEmpty());
     }
 
+    // A guest's place counts the booth photos still in the booth folder, which the intake takes
+    // one per cycle before a later one, and the wait follows the bars.
+    void placeCountsTheBoothFolder() {
+        Stage s(FreePort(), false);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(testing::Patches(320, 240, i)
+                        .save(s.dir.filePath(QStringLiteral("Booth/booth%1.jpg").arg(i))));
+        SetControlValue(s.window.get(), "BlendBar", 6); // a cycle of (6 + 10 + 10 + 10) / 2 s
+        std::unique_ptr<QNetworkReply> reply(s.upload(Jpeg(testing::Patches(320, 240, 7)), "x"));
+        QVERIFY(Stage::finished(reply.get()));
+        const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("id").toString();
+        s.guests->desk()->finishWork();
+        QTRY_COMPARE(s.status(id).value("state").toString(), QStringLiteral("approved"));
+        const QJsonObject status = s.status(id);
+        QCOMPARE(status.value("queuePlace").toInt(), 4);
+        QCOMPARE(status.value("estimatedWaitSeconds").toInt(), 72);
+    }
+
+    // The tab shows Keep up's pace while it acts; the log gets a line when it starts and one when
+    // the show is back at its speed, not one per step.
+    void keepUpIsShownAndLoggedOnce() {
+        Stage s(FreePort());
+        auto* live = s.window->findChild<LiveController*>();
+        auto* pace = s.control<QLabel>("GuestKeepUpState");
+        QVERIFY(pace && pace->text().isEmpty());
+        for (int percent : {90, 80, 70})
+            emit live->keepUpChanged(percent);
+        QCOMPARE(pace->text(), QStringLiteral("Keep up: 70 %"));
+        QCOMPARE(s.logged("the show speeds up"), 1);
+        for (int percent : {80, 90, 100})
+            emit live->keepUpChanged(percent);
+        QVERIFY(pace->text().isEmpty());
+        QCOMPARE(s.logged("the show speeds up"), 1);
+        QCOMPARE(s.logged("back at its normal speed"), 1);
+    }
+
     // Settings go to the file as the tab holds them, a fresh code included.
     void newCodeIsStoredAndServed() {
         Stage s(FreePort());
@@ -205,6 +248,108 @@ private slots:
         QVERIFY(after != before);
         QCOMPARE(s.window->CurrentSettings().guests.code, after);
         QVERIFY(s.control<QLabel>("GuestAddress")->text().endsWith("/e/" + after));
+    }
+
+    // The tab shows the code of the address it prints, follows a new code and shows none while
+    // the server is off.
+    void tabShowsTheAddressCode() {
+        if (!testing::HaveQrReader()) QSKIP("zbarimg (Debian zbar-tools) is not installed");
+        Stage s(FreePort());
+        auto* qr = s.control<QLabel>("GuestQrCode");
+        auto* sign = s.control<QPushButton>("GuestSignButton");
+        auto* address = s.control<QLabel>("GuestAddress");
+        const auto shown = [qr] { return testing::ReadQrCodes(qr->pixmap().toImage()); };
+        QCOMPARE(shown(), QStringList{address->text()});
+        QVERIFY(sign->isEnabled());
+
+        s.control<QPushButton>("GuestNewCodeBtn")->click();
+        QVERIFY(!address->text().endsWith(Code));
+        QCOMPARE(shown(), QStringList{address->text()});
+
+        s.control<QCheckBox>("GuestEnabled")->setChecked(false);
+        QVERIFY(qr->pixmap().isNull());
+        QVERIFY(!sign->isEnabled());
+    }
+
+    // With Show QR on, the code sits in the chosen corner of the viewer, large enough to read
+    // across a room and readable in what the viewer shows; it is never in what a recording takes,
+    // steps aside for a commercial and goes with the server.
+    void viewerShowsTheCode_data() {
+        QTest::addColumn<int>("corner");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("top left") << 0 << false << false;
+        QTest::newRow("top right") << 1 << true << false;
+        QTest::newRow("bottom left") << 2 << false << true;
+        QTest::newRow("bottom right") << 3 << true << true;
+    }
+    void viewerShowsTheCode() {
+        QFETCH(int, corner);
+        QFETCH(bool, right);
+        QFETCH(bool, bottom);
+        Stage s(FreePort());
+        s.window->resize(1280, 800);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        MosaViewer* viewer = s.window->viewer();
+        viewer->setPicture(testing::Patches(640, 480, 7));
+        auto* overlay = viewer->findChild<GuestQrOverlay*>();
+        QVERIFY(overlay);
+        QVERIFY(!overlay->isVisible()); // Show QR is off
+
+        s.control<QComboBox>("GuestQrCorner")->setCurrentIndex(corner);
+        s.control<QCheckBox>("GuestShowQr")->setChecked(true);
+        QVERIFY(overlay->isVisible());
+        const QRect at = overlay->geometry();
+        QVERIFY(viewer->rect().contains(at));
+        QCOMPARE(at.center().x() > viewer->width() / 2, right);
+        QCOMPARE(at.center().y() > viewer->height() / 2, bottom);
+        const int shorter = qMin(viewer->width(), viewer->height());
+        const int side = qRound(overlay->codeImage().width() / overlay->codeImage().devicePixelRatio());
+        QVERIFY2(side <= shorter * 0.18 && side > shorter * 0.14, qPrintable(QString::number(side)));
+
+        if (testing::HaveQrReader()) {
+            QCOMPARE(testing::ReadQrCodes(viewer->grab().toImage()),
+                     QStringList{s.control<QLabel>("GuestAddress")->text()});
+            QVERIFY(testing::ReadQrCodes(viewer->composed()).isEmpty());
+        }
+
+        viewer->comViewer()->show();
+        QVERIFY(!overlay->isVisible());
+        viewer->comViewer()->hide();
+        QVERIFY(overlay->isVisible());
+        s.control<QCheckBox>("GuestEnabled")->setChecked(false);
+        QVERIFY(!overlay->isVisible());
+    }
+
+    // The sign goes where the operator chooses (suggested in DATA/Guests), printable and with the
+    // address in its code; a full disk is told and leaves no file behind.
+    void signIsSaved() {
+        Stage s(FreePort());
+        QVERIFY(QDir(s.dir.path()).mkpath("Out"));
+        QString suggested;
+        QString chosen = s.dir.filePath("Out/sign.png");
+        s.guests->setSignPathChooser([&](const QString& path) {
+            suggested = path;
+            return chosen;
+        });
+        s.control<QPushButton>("GuestSignButton")->click();
+        QCOMPARE(suggested, s.dir.filePath(QStringLiteral("Guests/Sign_%1.png").arg(Code)));
+        QVERIFY(s.told.isEmpty());
+        QCOMPARE(QImageReader(chosen).size(), QSize(2480, 3508));
+        if (testing::HaveQrReader())
+            QCOMPARE(testing::ReadQrCodesInFile(chosen),
+                     QStringList{s.control<QLabel>("GuestAddress")->text()});
+
+        chosen = s.dir.filePath("Out/full.png");
+        {
+            FileSizeLimit full(4096);
+            QVERIFY(full.active());
+            s.control<QPushButton>("GuestSignButton")->click();
+        }
+        QCOMPARE(s.told.size(), 1);
+        QVERIFY2(s.told.first().contains("disk full"), qPrintable(s.told.first()));
+        QCOMPARE(QDir(s.dir.filePath("Out")).entryList(QDir::Files | QDir::Hidden), QStringList{"sign.png"});
     }
 };
 

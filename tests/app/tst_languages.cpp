@@ -57,7 +57,8 @@ QString header(const QTableView* grid, int column) {
 }
 
 // Written while the program runs (values, states, the picture of a light), not words of a language.
-const QStringList Live = {"Label43", "RAMPanel", "CamPanel", "GuestServerState", "GuestCounts"};
+const QStringList Live = {"Label43",          "RAMPanel",    "CamPanel",
+                          "GuestServerState", "GuestCounts", "GuestKeepUpState"};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "media/AviWriter.h"
 #include "ui/CinemaController.h"
 #include "ui/CodecBox.h"
+#include "ui/MosaViewer.h"
 #include "ui/OperatorMessages.h"
 #include "ui/Recorder.h"
 #include "ui/SettingsBinder.h"
@@ -272,6 +273,10 @@ void TestRecorder::cinemaStepsAreRecorded() {
     QVERIFY(s.cinema->animating());
     QVERIFY(!s.recorder->recTicker()->isActive());
     const qint64 before = s.recorder->writer()->framesOffered();
+    // Each step comes at the recording's size as well, so the encoders need not scale it.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.cinema->recordingFrame().isNull(), 20000);
+    QCOMPARE(s.cinema->recordingFrame().size(), s.window->viewer()->picture().size());
+    QVERIFY(s.window->viewer()->screenFrame().size() != s.window->viewer()->picture().size());
     QTRY_VERIFY_WITH_TIMEOUT(!s.cinema->animating(), 20000);
     QVERIFY(s.recorder->recTicker()->isActive());
     QVERIFY(steps.size() > 30);

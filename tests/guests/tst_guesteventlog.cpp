@@ -54,6 +54,21 @@ private slots:
         QCOMPARE(events[0].count, 1);
     }
 
+    // A full server is told once a minute, however many addresses knock.
+    void fullServerIsOneLineWhoeverKnocks() {
+        GuestEventLog log(nullptr, [this] { return now_; });
+        for (quint32 i = 0; i < 200; ++i)
+            log.report(GuestRefusal::ConnectionLimit, QHostAddress(0x0a000001 + i));
+        QList<GuestEvent> events = log.take();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].client, QStringLiteral("10.0.0.1"));
+        now_ += GuestEventLog::QuietMs;
+        events = log.take();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].count, 199);
+        QCOMPARE(events[0].client, QStringLiteral("10.0.0.200"));
+    }
+
     // The owner hears once, on its own thread, however many threads report.
     void reportsFromOtherThreadsAnnounceOnce() {
         GuestEventLog log;
@@ -98,6 +113,22 @@ private slots:
         QFETCH(QString, expected);
         const GuestEvent event{GuestRefusal::NotAPicture, QStringLiteral("10.0.0.7"), detail, count};
         QCOMPARE(GuestEventText(InterfaceTexts{}, event), expected);
+    }
+
+    // The desk's lines: in the operator's language, with values that hold place markers of their own
+    // left as they are.
+    void noteText() {
+        const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) + "/data/Languages";
+        const GuestNote note{"GuestReceived",
+                             "Guest photo %1 received from %2, %3 bytes, name \"%4\"",
+                             {"%2", "10.0.0.7", "12", "%1 %3"}};
+        QCOMPARE(GuestNoteText(nullptr, note),
+                 QStringLiteral("Guest photo %2 received from 10.0.0.7, 12 bytes, name \"%1 %3\""));
+        const InterfaceTexts german = ReadLanguageFile(folder + "/Deutsch.lan").value();
+        QCOMPARE(GuestNoteText(&german, note),
+                 QStringLiteral("Gästefoto %2 empfangen von 10.0.0.7, 12 Bytes, Name \"%1 %3\""));
+        QCOMPARE(GuestNoteText(nullptr, {"x", "100% sure, %9 unused", {"a"}}),
+                 QStringLiteral("100% sure, %9 unused"));
     }
 
     // Every reason has its words in every shipped language.

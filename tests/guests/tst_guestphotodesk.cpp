@@ -2,6 +2,7 @@
 #include "GuestFixtures.h"
 #include "engine/PictureFiles.h"
 #include "guests/GuestId.h"
+#include "guests/GuestLedger.h"
 #include "guests/GuestPhotoDesk.h"
 
 #include <QDir>
@@ -34,9 +35,9 @@ struct DeskFixture {
     }
     void open(bool moderate = true) {
         desk.reset(); // the old desk finishes its work first
-        desk = std::make_unique<GuestPhotoDesk>(guests, [this](const QString& line) {
+        desk = std::make_unique<GuestPhotoDesk>(guests, [this](const GuestNote& note) {
             QMutexLocker lock(&mutex);
-            lines << line;
+            lines << GuestNoteText(nullptr, note);
         });
         desk->setBoothFolder(booth);
         desk->setModerate(moderate);
@@ -206,7 +207,7 @@ void TestGuestPhotoDesk::refusedAtTheDoor() {
     QVERIFY(a.id.isEmpty());
     QVERIFY(!QFile::exists(upload.spoolFile));
     QCOMPARE(c.desk->counts(), GuestPhotoDesk::Counts{});
-    QVERIFY(c.log().join('\n').contains("refused: not a JPEG, PNG or HEIC picture"));
+    QVERIFY(c.log().isEmpty()); // the server tells it, throttled per address
 }
 
 // With moderation a photo waits for the operator; approved it lands in the booth folder under
@@ -465,6 +466,14 @@ void TestGuestPhotoDesk::findYourPhoto() {
     QCOMPARE(s.column, 8);
     QCOMPARE(s.row, 6);
     QCOMPARE(s.queuePlace, -1);
+    // The operator's ledger counts as the guest does.
+    const QList<GuestRecord> stored = ReadGuestLedger(c.guests + "/uploads.csv").records;
+    const auto storedRow = std::find_if(stored.begin(), stored.end(), [&](auto& r) { return r.id == id; });
+    QVERIFY(storedRow != stored.end());
+    QCOMPARE(QPoint(storedRow->column, storedRow->row), QPoint(7, 5));
+    QFile ledgerFile(c.guests + "/uploads.csv");
+    QVERIFY(ledgerFile.open(QIODevice::ReadOnly));
+    QVERIFY(ledgerFile.readAll().contains(",8,6\r\n"));
     QCOMPARE(c.desk->counts().shown, 1);
     QCOMPARE(counts.size(), 1);
 

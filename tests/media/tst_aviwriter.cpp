@@ -433,9 +433,9 @@ private slots:
         const QImage frame = Pattern({1280, 960}, 0);
         QVERIFY(writer.push(frame)); // frame 0, which the worker holds
         entered.acquire();
-        QVERIFY(writer.push(frame)); // frame 1 fills the queue
+        QVERIFY(writer.push(Pattern({1280, 960}, 1))); // frame 1 fills the queue
         for (int n = 2; n < 99; ++n)
-            QVERIFY(!writer.push(frame));
+            QVERIFY(!writer.push(Pattern({1280, 960}, n)));
         QCOMPARE(writer.framesDropped(), qint64(97));
         gate.release(); // frame 0 is written; the worker takes frame 1 and the queue is empty
         entered.acquire();
@@ -454,6 +454,38 @@ private slots:
         Run(Tool("ffmpeg"), {"-v", "error", "-i", o.path, "-c:v", "mpeg4", "-an", "-y", mp4}, &rc);
         QCOMPARE(rc, 0);
         QCOMPARE(VideoStream(Probe(mp4))["nb_read_frames"].toString().toInt(), 100);
+    }
+
+    // The frame clock catching up after a stall offers one picture many times: the run waits as
+    // one entry, so a full queue drops none of it, and every frame is in the file.
+    void aRunOfOnePictureTakesOnePlace() {
+        QSemaphore entered, gate;
+        AviWriterOptions o;
+        o.path = path("run.avi");
+        o.width = 320;
+        o.height = 240;
+        o.rate = 25;
+        o.encoder = "mjpeg";
+        o.queueFrames = 1;
+        o.beforeWrite = [&](qint64 index) {
+            if (index > 0) return;
+            entered.release();
+            gate.acquire();
+        };
+        AviWriter writer;
+        QString error;
+        QVERIFY2(writer.open(o, &error), qPrintable(error));
+        QVERIFY(writer.push(Pattern({320, 240}, 0))); // held by the worker
+        entered.acquire();
+        const QImage still = Pattern({320, 240}, 1);
+        for (int n = 0; n < 40; ++n)
+            QVERIFY(writer.push(still));
+        QVERIFY(!writer.push(Pattern({320, 240}, 2))); // another picture finds the queue full
+        gate.release();
+        QVERIFY2(writer.close(&error), qPrintable(error));
+        QCOMPARE(writer.framesWritten(), qint64(41));
+        QCOMPARE(writer.framesDropped(), qint64(1));
+        QCOMPARE(VideoStream(Probe(o.path))["nb_read_packets"].toString().toLongLong(), qint64(41));
     }
 
     // Past 1 GB the file goes on in extension RIFF chunks with their own indexes, and every frame

@@ -4,8 +4,10 @@
 #include "ui/OperatorMessages.h"
 #include "ui/PlainText.h"
 #include "ui/TForm1.h"
+#include "ui/panels/LocationsPage.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -53,9 +55,11 @@ LocationsCommand::LocationsCommand(TForm1* window) : QObject(window), window_(wi
     for (const auto& r : Radios)
         if (auto* radio = window->findChild<QRadioButton*>(QLatin1String(r.radio)))
             connect(radio, &QRadioButton::clicked, this, [this, l = r.location] { ShowLocationFolder(l); });
-    if (tree_ && tree_->selectionModel())
-        connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &LocationsCommand::showSelectedPath);
+    followSelection();
+    if (tree_) {
+        tree_->installEventFilter(this);
+        stopWatching(); // not shown yet: it reads what it is asked, but does not watch
+    }
     if (auto* button = window->findChild<QPushButton*>(QStringLiteral("SetFolderBtn")))
         connect(button, &QPushButton::clicked, this, &LocationsCommand::SelectFolder);
     // The tree opens at the chosen location's folder from the start, not only after a click.
@@ -63,6 +67,39 @@ LocationsCommand::LocationsCommand(TForm1* window) : QObject(window), window_(wi
         Location location;
         if (checkedLocation(&location)) ShowLocationFolder(location);
     });
+}
+
+void LocationsCommand::followSelection() {
+    if (tree_ && tree_->selectionModel())
+        connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &LocationsCommand::showSelectedPath);
+}
+
+void LocationsCommand::stopWatching() {
+    if (auto* model = qobject_cast<QFileSystemModel*>(tree_->model())) {
+        model->setOption(QFileSystemModel::DontWatchForChanges);
+        stale_ = true;
+    }
+}
+
+// A folder model watches every folder it has read, and each change there costs the window's
+// thread, which draws the show. Nobody looks at a hidden tree: it stops watching, and is read
+// afresh when it shows again.
+bool LocationsCommand::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_ && event->type() == QEvent::Hide && !stale_) {
+        stopWatching();
+    } else if (watched == tree_ && event->type() == QEvent::Show && stale_) {
+        stale_ = false;
+        QAbstractItemModel* old = tree_->model();
+        QItemSelectionModel* oldSelection = tree_->selectionModel();
+        LocationsPage::giveFolderModel(tree_);
+        delete oldSelection;
+        delete old;
+        followSelection();
+        Location location;
+        if (checkedLocation(&location)) ShowLocationFolder(location);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool LocationsCommand::checkedLocation(Location* location) const {

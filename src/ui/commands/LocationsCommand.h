@@ -28,13 +28,19 @@ public:
     // The location whose radio button is checked, if any.
     bool checkedLocation(Location* location) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void followSelection();
+    void stopWatching();
     void showSelectedPath();
     QString selectedPath() const;
 
     TForm1* window_;
     QTreeView* tree_ = nullptr;
     QLineEdit* edit_ = nullptr;
+    bool stale_ = false; // the tree's model stopped watching while hidden
 };
 
 } // namespace velmora

@@ -49,14 +49,28 @@ GuestsPage::GuestsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(kit::check(server, "GuestKeepUp", QStringLiteral(" Keep up"), true), row, 0);
     auto* floor = kit::spin(server, "GuestKeepUpFloor", ranges::keepUpFloor.min, ranges::keepUpFloor.max, 40);
     floor->setSuffix(QStringLiteral(" %"));
-    grid->addWidget(floor, row++, 1, Qt::AlignLeft);
+    grid->addWidget(floor, row, 1, Qt::AlignLeft);
+    auto* pace = kit::label(server, "GuestKeepUpState", QString()); // empty at the operator's times
+    grid->addWidget(pace, row++, 2);
     grid->addWidget(kit::label(server, "GuestAddressLbl", QStringLiteral("Address for guests")), row++, 0, 1,
                     3);
     auto* address = kit::label(server, "GuestAddress", QString());
     address->setTextFormat(Qt::PlainText);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     address->setWordWrap(true);
-    grid->addWidget(address, row++, 0, 1, 3);
+    // The code beside the address, so the operator can scan it from the desk to try the page.
+    auto* qr = kit::label(server, "GuestQrCode", QString());
+    qr->setFixedSize(QrSide, QrSide);
+    qr->setAlignment(Qt::AlignCenter);
+    auto* shown = new QHBoxLayout;
+    shown->addWidget(qr, 0, Qt::AlignTop);
+    auto* beside = new QVBoxLayout;
+    beside->addWidget(address);
+    beside->addWidget(kit::button(server, "GuestSignButton", QStringLiteral("Save sign"), false), 0,
+                      Qt::AlignLeft);
+    beside->addStretch();
+    shown->addLayout(beside, 1);
+    grid->addLayout(shown, row++, 0, 1, 3);
     auto* state = kit::label(server, "GuestServerState", QString());
     state->setTextFormat(Qt::PlainText);
     state->setWordWrap(true);

@@ -9,6 +9,8 @@ namespace velmora {
 class GuestsPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int QrSide = 148; // the code's square on the tab
+
     explicit GuestsPage(QWidget* parent = nullptr);
 };
 

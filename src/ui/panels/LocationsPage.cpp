@@ -41,15 +41,9 @@ LocationsPage::LocationsPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(group);
 
     auto* right = new QVBoxLayout;
-    auto* model = new QFileSystemModel(this);
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model->setRootPath(QDir::rootPath());
     auto* tree = new QTreeView(this);
     tree->setObjectName(QStringLiteral("ShellTreeView"));
-    tree->setModel(model);
-    tree->setRootIndex(model->index(QDir::rootPath()));
-    for (int c = 1; c < model->columnCount(); ++c)
-        tree->hideColumn(c);
+    giveFolderModel(tree);
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     right->addWidget(tree, 1);
@@ -62,6 +56,16 @@ LocationsPage::LocationsPage(QWidget* parent) : QWidget(parent) {
     row->addWidget(kit::button(this, "SetFolderBtn", QStringLiteral("Select current folder")));
     right->addLayout(row);
     layout->addLayout(right, 1);
+}
+
+void LocationsPage::giveFolderModel(QTreeView* tree) {
+    auto* model = new QFileSystemModel(tree);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setRootPath(QDir::rootPath());
+    tree->setModel(model);
+    tree->setRootIndex(model->index(QDir::rootPath()));
+    for (int c = 1; c < model->columnCount(); ++c)
+        tree->hideColumn(c);
 }
 
 } // namespace velmora
