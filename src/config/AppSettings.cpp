@@ -221,6 +221,7 @@ AppSettings ReadAppSettings(const IniFile& ini, const AppSettings& current, QLis
         o.framerate = ranges::cinemaRate.clamp(ini.readInteger(s, QStringLiteral("Framerate"), o.framerate));
         o.movement = ranges::movement.clamp(ini.readInteger(s, QStringLiteral("Movement"), o.movement));
         o.activateCinema = ini.readBool(s, QStringLiteral("Activate cinema"), o.activateCinema);
+        o.smoothMotion = ini.readBool(s, QStringLiteral("Smooth motion"), o.smoothMotion);
     }
     {
         const QString& s = OthersSection;
@@ -331,6 +332,7 @@ void WriteAppSettings(const AppSettings& a, IniFile& ini) {
         ini.writeReal(s, QStringLiteral("Frequency"), o.frequency);
         ini.writeReal(s, QStringLiteral("Framerate"), o.framerate);
         ini.writeBool(s, QStringLiteral("Activate cinema"), o.activateCinema);
+        ini.writeBool(s, QStringLiteral("Smooth motion"), o.smoothMotion);
     }
     {
         const QString& s = OthersSection;

@@ -114,6 +114,7 @@ struct AppSettings {
         int framerate = 15;
         int movement = 0;
         bool activateCinema = false;
+        bool smoothMotion = true; // blends and flights at the display's refresh, not at framerate
         bool operator==(const Cinema&) const = default;
     } cinema;
 

@@ -45,13 +45,53 @@ QTimer* LiveSequence::makeTimer(int interval, void (LiveSequence::*handler)()) {
     return t;
 }
 
+double LiveSequence::refreshInterval(const PhaseSettings& s) {
+    // A screen that does not know its rate is taken for the common 60 Hz.
+    const double hz = std::isfinite(s.refreshRate) && s.refreshRate > 0 ? s.refreshRate : 60.0;
+    return 1000.0 / hz;
+}
+
 void LiveSequence::SetFrameRate() {
-    const int frameBox = std::clamp(settings().frameBox, 1, 1000);
-    const int blend = roundHalfEven(500.0 / frameBox), fly = roundHalfEven(1000.0 / frameBox);
+    const PhaseSettings s = settings();
+    const int frameBox = std::clamp(s.frameBox, 1, 1000);
+    int blend = roundHalfEven(500.0 / frameBox), fly = roundHalfEven(1000.0 / frameBox);
+    if (s.smooth) blend = fly = std::max(1, roundHalfEven(refreshInterval(s)));
     blend_->setInterval(blend);
     blendOut_->setInterval(blend);
     fly_->setInterval(fly);
     flyOut_->setInterval(fly);
+}
+
+void LiveSequence::startAnimation(QTimer* timer) {
+    const PhaseSettings s = settings();
+    frameOrigin_ = clock_();
+    frameIndex_ = 0;
+    framePeriod_ = s.smooth ? refreshInterval(s) : 0;
+    timer->start();
+    nextFrame(timer, s);
+}
+
+void LiveSequence::nextFrame(QTimer* timer, const PhaseSettings& s) {
+    if (!s.smooth || !timer->isActive()) return; // at FrameBox the repeating timer keeps the beat
+    const qint64 now = clock_();
+    const double period = refreshInterval(s);
+    if (period != framePeriod_) { // smooth motion just switched on, or the viewer changed screens
+        framePeriod_ = period;
+        frameOrigin_ = now;
+        frameIndex_ = 0;
+    }
+    // Deadlines counted from the phase's start keep a whole-millisecond timer at the true rate; a
+    // late tick skips the frames it missed instead of catching up in a burst.
+    qint64 due = 0;
+    do
+        due = frameOrigin_ + std::llround(double(++frameIndex_) * framePeriod_);
+    while (due <= now);
+    timer->start(int(due - now));
+}
+
+void LiveSequence::startSpeed() {
+    presented_ = 0;
+    fps_->start();
 }
 
 bool LiveSequence::anyPhaseTimerActive() const {
@@ -163,8 +203,8 @@ void LiveSequence::PhotoTrigger() {
     }
     booth_ = prepared.booth;
     alpha_ = kind_ == CycleKind::FlyOut ? 255 : 0;
-    (kind_ == CycleKind::FlyOut ? flyOut_ : blend_)->start();
-    fps_->start();
+    startAnimation(kind_ == CycleKind::FlyOut ? flyOut_ : blend_);
+    startSpeed();
 }
 
 void LiveSequence::BlendTimerTimer() {
@@ -177,7 +217,10 @@ void LiveSequence::BlendTimerTimer() {
         const int progress = std::min(roundHalfEven(e / 50.0), full);
         gauge("BlendProg", progress);
         setAlpha(roundHalfEven(progress * 255.0 / full));
-        if (e < qint64(s.blend) * 500) return;
+        if (e < qint64(s.blend) * 500) {
+            nextFrame(blend_, s);
+            return;
+        }
     }
     setAlpha(255);
     phaseStart_ = clock_();
@@ -192,8 +235,8 @@ void LiveSequence::ShowTimerActive() {
     gauge(booth_ ? "BoothProg" : "ShowProg", roundHalfEven(e / 100.0));
     if (e < qint64(booth_ ? s.booth : s.show) * 500) return;
     phaseStart_ = clock_();
-    fps_->start();
-    fly_->start();
+    startSpeed();
+    startAnimation(fly_);
     show_->stop();
     frameCounter_ = 0;
 }
@@ -201,11 +244,13 @@ void LiveSequence::ShowTimerActive() {
 void LiveSequence::FlyCellIn() {
     ++frameCounter_;
     emit frameTick();
-    const qint64 duration = qint64(settings().fly) * 500;
+    const PhaseSettings s = settings();
+    const qint64 duration = qint64(s.fly) * 500;
     const qint64 e = elapsed();
     const bool landedNow = hooks_.flightStep ? hooks_.flightStep(kind_, e, duration) : true;
     if (!landedNow) {
         gauge("FlyProg", roundHalfEven(e / 100.0));
+        nextFrame(fly_, s);
         return;
     }
     fly_->stop();
@@ -269,18 +314,21 @@ void LiveSequence::ComTimerTimer() {
 }
 
 void LiveSequence::fpsTimerTimer() {
-    if (hooks_.fps) hooks_.fps(frameCounter_);
+    if (hooks_.fps) hooks_.fps(presented_);
+    presented_ = 0;
     frameCounter_ = 0;
 }
 
 void LiveSequence::FlyCellOut() {
     ++frameCounter_;
     emit frameTick();
-    const qint64 duration = qint64(settings().fly) * 500;
+    const PhaseSettings s = settings();
+    const qint64 duration = qint64(s.fly) * 500;
     const qint64 e = elapsed();
     const bool arrived = hooks_.flightStep ? hooks_.flightStep(CycleKind::FlyOut, e, duration) : true;
     if (!arrived) {
         gauge("FlyProg", roundHalfEven(std::max<qint64>(duration - e, 0) / 100.0));
+        nextFrame(flyOut_, s);
         return;
     }
     phaseStart_ = clock_();
@@ -295,7 +343,7 @@ void LiveSequence::ShowTimerActiveOut() {
     if (e < qint64(s.show) * 500) return;
     phaseStart_ = clock_();
     showOut_->stop();
-    blendOut_->start();
+    startAnimation(blendOut_);
 }
 
 void LiveSequence::BlendTimerTimerOut() {
@@ -307,7 +355,10 @@ void LiveSequence::BlendTimerTimerOut() {
     const int progress = std::clamp(roundHalfEven(full - e / 50.0), 0, full);
     gauge("BlendProg", progress);
     setAlpha(full == 0 ? 255 : roundHalfEven(progress * 255.0 / full));
-    if (e < qint64(s.blend) * 500) return;
+    if (e < qint64(s.blend) * 500) {
+        nextFrame(blendOut_, s);
+        return;
+    }
     blendOut_->stop();
     setAlpha(0);
     fps_->stop();

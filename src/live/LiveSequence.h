@@ -16,13 +16,15 @@ enum class CycleKind { FlyIn, FlyOut, Rebuild };
 
 // Phase lengths as bar positions (half-seconds) and the frame rate.
 struct PhaseSettings {
-    int blend = 8;        // BlendBar
-    int show = 10;        // ShowBar
-    int booth = 10;       // BoothBar
-    int fly = 10;         // FlyBar
-    int sleep = 10;       // SleepBar
-    int interlude = 1200; // ComBar
-    int frameBox = 15;    // FrameBox, 10..50
+    int blend = 8;           // BlendBar
+    int show = 10;           // ShowBar
+    int booth = 10;          // BoothBar
+    int fly = 10;            // FlyBar
+    int sleep = 10;          // SleepBar
+    int interlude = 1200;    // ComBar
+    int frameBox = 15;       // FrameBox, 10..50
+    bool smooth = false;     // SmoothMotion: blends and flights tick at the display's refresh
+    double refreshRate = 60; // of the viewer's screen, Hz; 0 when unknown
 };
 
 struct Prepared {
@@ -90,8 +92,12 @@ public:
     void clearInterludeDue() { interludeDue_ = false; }
     // Something took the pause's place (the cinema): the pause starts again from its beginning.
     void restartPause();
-    // FrameBox changed.
+    // FrameBox, SmoothMotion or the viewer's screen changed.
     void SetFrameRate();
+    // A frame reached the screen: "Speed" counts these, not ticks.
+    void framePresented() { ++presented_; }
+    // The animation's tick interval in milliseconds with smooth motion on.
+    static double refreshInterval(const PhaseSettings& s);
     // CBInvert clicked.
     void SetReverse(bool reverse) { reverseFlying_ = reverse; }
 
@@ -141,6 +147,9 @@ private:
     void endCycle(); // the last visible phase is over: pause, or the static mode
     void zeroGauges();
     QTimer* makeTimer(int interval, void (LiveSequence::*handler)());
+    void startAnimation(QTimer* timer);
+    void nextFrame(QTimer* timer, const PhaseSettings& s);
+    void startSpeed();
 
     LiveHooks hooks_;
     Clock clock_;
@@ -164,7 +173,12 @@ private:
     bool booth_ = false;
     CycleKind kind_ = CycleKind::FlyIn;
     int frameCounter_ = 0;
+    int presented_ = 0;
     int alpha_ = -1;
+    // Smooth motion's frame deadlines: frame k is due at frameOrigin_ + k * framePeriod_.
+    qint64 frameOrigin_ = 0;
+    qint64 frameIndex_ = 0;
+    double framePeriod_ = 0;
 };
 
 } // namespace velmora

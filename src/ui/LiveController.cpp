@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -195,6 +196,9 @@ LiveController::LiveController(TForm1* window)
 
     if (auto* frameBox = w_->findChild<QSpinBox*>(QStringLiteral("FrameBox")))
         connect(frameBox, &QSpinBox::valueChanged, sequence_, &LiveSequence::SetFrameRate);
+    if (auto* smooth = w_->findChild<QCheckBox*>(QStringLiteral("SmoothMotion")))
+        connect(smooth, &QCheckBox::toggled, sequence_, &LiveSequence::SetFrameRate);
+    connect(w_->viewer(), &MosaViewer::framePainted, sequence_, &LiveSequence::framePresented);
     if (auto* invert = w_->findChild<QCheckBox*>(QStringLiteral("CBInvert")))
         connect(invert, &QCheckBox::toggled, sequence_, &LiveSequence::SetReverse);
     if (auto* clear = w_->findChild<QCheckBox*>(QStringLiteral("CBClear")))
@@ -274,6 +278,10 @@ PhaseSettings LiveController::phaseSettings() const {
     s.sleep = value("SleepBar", 10);
     s.interlude = value("ComBar", 1200);
     s.frameBox = value("FrameBox", 15);
+    s.smooth = value("SmoothMotion", 1) != 0;
+    // Asked at every tick: a viewer moved to another screen takes up that screen's rate.
+    const QScreen* screen = w_->viewer()->screen();
+    s.refreshRate = screen ? screen->refreshRate() : 0;
     return s;
 }
 

@@ -85,6 +85,7 @@ template <typename Visit> void forEachControl(AppSettings& s, Visit&& visit) {
     visit("FrameBox", s.cinema.framerate);
     visit("DynamicBox", s.cinema.movement);
     visit("CBVideo", s.cinema.activateCinema);
+    visit("SmoothMotion", s.cinema.smoothMotion);
     visit("CBInvert", s.others.invert);
     visit("BlendBar", s.timers.blend);
     visit("ShowBar", s.timers.show);

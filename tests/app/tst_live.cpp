@@ -8,6 +8,7 @@
 #include "ui/OperatorMessages.h"
 #include "ui/SettingsBinder.h"
 #include "ui/SourceLists.h"
+#include "ui/StatusBarPanels.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -339,6 +341,28 @@ private slots:
         SetControlValue(w, "CorrectBox", 0);
         QVERIFY(w->builder()->initiate());
         QCOMPARE(w->pictures().cleanMosaic, plain);
+    }
+
+    // The window's beat: the viewer screen's refresh with smooth motion, FrameBox without; and
+    // "Speed" is the viewer's painted frames, whatever ticked.
+    void smoothMotionAndSpeedInTheWindow() {
+        Stage s;
+        TForm1* w = s.window.get();
+        LiveSequence* seq = s.live->sequence();
+        const QScreen* screen = w->viewer()->screen();
+        const int refresh =
+            int(std::lround(1000.0 / (screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60)));
+        QCOMPARE(seq->flyTimer()->interval(), refresh);
+        SetControlValue(w, "SmoothMotion", 0);
+        QCOMPARE(seq->flyTimer()->interval(), 20); // FrameBox 50
+        SetControlValue(w, "SmoothMotion", 1);
+        QCOMPARE(seq->blendTimer()->interval(), refresh);
+
+        for (int i = 0; i < 7; ++i)
+            emit w->viewer()->framePainted();
+        seq->fpsTimerTimer();
+        QVERIFY2(w->statusPanels()->fpsPanel()->text().endsWith(QStringLiteral(": 7 fps")),
+                 qPrintable(w->statusPanels()->fpsPanel()->text()));
     }
 
     void lastFlightFrameIsTheCell_data() {

@@ -360,9 +360,9 @@ private slots:
         const QStringList expectedStart = {"[Settings]CopyBoothPicture", "[Settings]Booth picture path",
                                            "[Settings]Picture path", "[Settings]Video path"};
         QCOMPARE(keys.mid(0, 4), expectedStart);
-        QCOMPARE(keys.indexOf(QStringLiteral("[Scenario]Commercials")), 14 + 6 + 8 + 5 + 2 + 9 + 16 + 8 - 1);
+        QCOMPARE(keys.indexOf(QStringLiteral("[Scenario]Commercials")), 14 + 6 + 8 + 6 + 2 + 9 + 16 + 8 - 1);
         // The guest server's section follows the stored ones.
-        const QStringList guests = keys.mid(14 + 6 + 8 + 5 + 2 + 9 + 16 + 8);
+        const QStringList guests = keys.mid(14 + 6 + 8 + 6 + 2 + 9 + 16 + 8);
         QCOMPARE(guests.size(), 9);
         for (const QString& key : guests)
             QVERIFY2(key.startsWith(QLatin1String("[Guests]")), qPrintable(key));

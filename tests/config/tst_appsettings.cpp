@@ -109,6 +109,7 @@ void TestAppSettings::freshFileHasDefaultsInWrittenOrder() {
                             "Frequency=6\n"
                             "Framerate=15\n"
                             "Activate cinema=0\n"
+                            "Smooth motion=1\n"
                             "\n[Others]\n"
                             "Backcolour=clBlack\n"
                             "Invert=0\n"
@@ -248,7 +249,7 @@ void TestAppSettings::roundTrip() {
                   false,   "Dutch", 3,        "Event.avi", 30,      7,      false};
     a.colours = {-50, 50, -100, 100, 12, -12};
     a.transition = {1, 2, 3, 241, 0.5, 10, 4.7, 0};
-    a.cinema = {12.5, 60, 50, 62, true};
+    a.cinema = {12.5, 60, 50, 62, true, false};
     a.others = {QColor(1, 2, 3), true};
     a.timers = {0, 120, 1, 0, 360, 0, 14410, 360, 300};
     a.mosaic = {3, 96, 16, 100, 15, true, 8, 178, 80, 0, true, true, 20, 5, 2, true};

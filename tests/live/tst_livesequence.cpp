@@ -24,6 +24,7 @@ struct Show {
     QList<CycleKind> prepared;
     QList<qint64> flightTimes; // elapsed as each flight tick saw it
     QList<int> alphas;
+    QList<int> speeds; // what "Speed" was told
     QMap<QString, int> gauges;
     QString mode;
     int newMosaics = 0, commercialsShown = 0, rearms = 0;
@@ -46,6 +47,7 @@ struct Show {
             return e >= landAfter;
         };
         h.layerAlpha = [this](int a) { alphas << a; };
+        h.fps = [this](int frames) { speeds << frames; };
         h.gauge = [this](const char* g, int v) { gauges[QLatin1String(g)] = v; };
         h.mode = [this](const QString& s) { mode = s; };
         h.text = [](int n) { return QStringLiteral("text%1").arg(n); };
@@ -69,6 +71,17 @@ struct Show {
             if (timer->isActive()) due << handler;
         for (auto handler : due)
             (seq.get()->*handler)();
+    }
+    // Lets the timer run as the event loop would, each tick when its interval has passed, until
+    // its phase ends; the intervals it waited.
+    QList<int> runPhase(QTimer* timer, void (LiveSequence::*handler)()) {
+        QList<int> waited;
+        while (timer->isActive() && waited.size() < 10000) {
+            waited << timer->interval();
+            now += timer->interval();
+            (seq.get()->*handler)();
+        }
+        return waited;
     }
     // Runs the cycle that was just triggered up to its pause.
     void throughFlight() {
@@ -421,6 +434,97 @@ private slots:
         QTEST(s.seq->flyTimerOut()->interval(), "fly");
         QTEST(s.seq->blendTimer()->interval(), "blend");
         QTEST(s.seq->blendTimerOut()->interval(), "blend");
+    }
+
+    // Whole-millisecond timers at a display's refresh: the intervals alternate so a second holds
+    // exactly the screen's frames, whatever FrameBox says.
+    void smoothMotionTicksAtTheRefresh_data() {
+        QTest::addColumn<double>("refresh");
+        QTest::addColumn<int>("frames"); // in one second
+        QTest::newRow("60 Hz") << 60.0 << 60;
+        QTest::newRow("120 Hz") << 120.0 << 120;
+        QTest::newRow("75 Hz") << 75.0 << 75;
+        QTest::newRow("unknown: 60 Hz") << 0.0 << 60;
+    }
+    void smoothMotionTicksAtTheRefresh() {
+        QFETCH(double, refresh);
+        QFETCH(int, frames);
+        Show s;
+        s.settings.frameBox = 10;
+        s.settings.smooth = true;
+        s.settings.refreshRate = refresh;
+        s.settings.blend = 4;
+        s.seq->SetFrameRate();
+        s.seq->PhotoTrigger();
+        const qint64 start = s.now;
+        const int shortest = 1000 / frames;
+        for (int i = 1; i <= frames; ++i) {
+            const int interval = s.seq->blendTimer()->interval();
+            QVERIFY2(interval == shortest || interval == shortest + 1, qPrintable(QString::number(interval)));
+            s.now += interval;
+            s.seq->BlendTimerTimer();
+            QCOMPARE(s.now - start, std::llround(i * 1000.0 / frames));
+        }
+        // A tick held up by the window thread waits for the next frame due, not a whole interval.
+        s.now += shortest + shortest / 2;
+        s.seq->BlendTimerTimer();
+        const qint64 due = s.now + s.seq->blendTimer()->interval() - start;
+        QVERIFY(s.seq->blendTimer()->interval() < shortest);
+        QCOMPARE(due, std::llround(std::llround(due * frames / 1000.0) * 1000.0 / frames));
+        // The phase clock keeps its own beat.
+        QCOMPARE(s.seq->showTimer()->interval(), 200);
+        QCOMPARE(s.seq->sleepTimer()->interval(), 200);
+    }
+
+    // The flight is handed the same elapsed time and duration either way: smooth motion only
+    // samples the same path more often, and lands at the same moment.
+    void smoothFlightKeepsPathAndDuration() {
+        QList<qint64> flights[2];
+        for (const bool smooth : {false, true}) {
+            Show s;
+            s.settings.frameBox = 20; // 50 ms: every third frame at 60 Hz
+            s.settings.smooth = smooth;
+            s.settings.refreshRate = 60;
+            s.landAfter = s.settings.fly * 500;
+            s.seq->SetFrameRate();
+            s.seq->PhotoTrigger();
+            s.runPhase(s.seq->blendTimer(), &LiveSequence::BlendTimerTimer);
+            s.now += s.settings.show * 500;
+            s.seq->ShowTimerActive();
+            QVERIFY(s.seq->flyTimer()->isActive());
+            s.runPhase(s.seq->flyTimer(), &LiveSequence::FlyCellIn);
+            QVERIFY(!s.seq->cycleBusy());
+            flights[smooth] = s.flightTimes;
+        }
+        const QList<qint64>&stepped = flights[0], &smooth = flights[1];
+        QCOMPARE(stepped.size(), 40);
+        QCOMPARE(smooth.size(), 120);
+        QCOMPARE(smooth.last(), stepped.last());
+        for (qint64 e : stepped)
+            QVERIFY2(smooth.contains(e), qPrintable(QString::number(e)));
+    }
+
+    // "Speed" is the rate of frames that reached the screen in the last second of motion; frames
+    // painted while nothing moved are not counted, nor are ticks.
+    void speedCountsPresentedFrames() {
+        Show s;
+        s.seq->PhotoTrigger();
+        for (int i = 0; i < 3; ++i)
+            s.seq->framePresented();
+        s.seq->BlendTimerTimer();
+        s.seq->fpsTimerTimer();
+        s.seq->fpsTimerTimer();
+        QCOMPARE(s.speeds, (QList<int>{3, 0}));
+
+        s.now += s.settings.blend * 500;
+        s.seq->BlendTimerTimer();
+        s.seq->framePresented(); // the still show: a landing elsewhere, a gauge
+        s.now += s.settings.show * 500;
+        s.seq->ShowTimerActive();
+        s.seq->framePresented();
+        s.seq->framePresented();
+        s.seq->fpsTimerTimer();
+        QCOMPARE(s.speeds.last(), 2);
     }
 };
 

@@ -1,10 +1,13 @@
 #include "AllPanels.h"
 #include "config/AppSettings.h"
+#include "config/IniFile.h"
 #include "live/PictureQueue.h"
+#include "media/transitions/TransitionNames.h"
+#include "platform/Folders.h"
+#include "ui/AppState.h"
 #include "ui/ImageListModel.h"
 #include "ui/SettingsBinder.h"
 #include "ui/panels/ColourSwatch.h"
-#include "media/transitions/TransitionNames.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -179,7 +182,7 @@ private slots:
                                 "CBBorder", "RBInterOn", "CBClear", "CBInvert", "CBCopy", "CBForceGray",
                                 "CorrectBox", "CorrectBox2", "CBVideo"})
             QTest::newRow(off) << off << false;
-        for (const char* on : {"CBSlow", "RBInterOff", "CBMute", "CBMute2", "RBBooth"})
+        for (const char* on : {"CBSlow", "SmoothMotion", "RBInterOff", "CBMute", "CBMute2", "RBBooth"})
             QTest::newRow(on) << on << true;
     }
     void checksAndButtonsStart() {
@@ -228,6 +231,25 @@ private slots:
         QVERIFY(spy);
         SetControlValue(&w.root, qPrintable(name), value);
         QCOMPARE(spy->count(), emitted);
+    }
+
+    // Smooth motion switched off is written and comes back off in a fresh window; a file from
+    // before it existed leaves it on.
+    void smoothMotionThroughTheSettingsFile() {
+        FolderSet folders;
+        AppFlags flags;
+        test::AllPanels w;
+        w.get<QCheckBox>("SmoothMotion")->setChecked(false);
+        IniFile ini;
+        WriteAppSettings(CollectSettingsFromControls(&w.root, AppSettings{}, folders, flags), ini);
+        QCOMPARE(ini.readString(QStringLiteral("Cinema"), QStringLiteral("Smooth motion")),
+                 QStringLiteral("0"));
+        test::AllPanels back;
+        ApplySettingsToControls(&back.root, ReadAppSettings(ini, {}), folders, flags);
+        QVERIFY(!back.get<QCheckBox>("SmoothMotion")->isChecked());
+        ApplySettingsToControls(
+            &back.root, ReadAppSettings(IniFile::fromText(QStringLiteral("[Cinema]\n")), {}), folders, flags);
+        QVERIFY(back.get<QCheckBox>("SmoothMotion")->isChecked());
     }
 
     // Radio groups must not steal each other's check: the interlace pair and the six locations.

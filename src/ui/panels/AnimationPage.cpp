@@ -1,8 +1,8 @@
 #include "ui/panels/AnimationPage.h"
 
 #include "config/AppSettings.h"
-#include "ui/panels/PanelKit.h"
 #include "media/transitions/TransitionNames.h"
+#include "ui/panels/PanelKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,20 +76,22 @@ AnimationPage::AnimationPage(QWidget* parent) : QWidget(parent) {
     cg->addWidget(kit::spin(cinema, "FreqBox", 1, 60, 6), 1, 1, Qt::AlignLeft);
     cg->addWidget(kit::label(cinema, "Label35", QStringLiteral("Framerate")), 2, 0);
     cg->addWidget(kit::spin(cinema, "FrameBox", 10, 50, 15), 2, 1, Qt::AlignLeft);
-    cg->addWidget(kit::label(cinema, "Label36", QStringLiteral("Movement path")), 3, 0);
+    // Off, blends and flights tick at the frame rate above instead of the display's refresh.
+    cg->addWidget(kit::check(cinema, "SmoothMotion", QStringLiteral(" Smooth motion"), true), 3, 0, 1, 2);
+    cg->addWidget(kit::label(cinema, "Label36", QStringLiteral("Movement path")), 4, 0);
     auto* movement = kit::combo(cinema, "DynamicBox", DesignMovementItems(), 0);
     movement->setMaxVisibleItems(24);
-    cg->addWidget(movement, 3, 1);
-    cg->addWidget(kit::check(cinema, "CBVideo", QStringLiteral(" Activate cinema")), 4, 0, 1, 2);
+    cg->addWidget(movement, 4, 1);
+    cg->addWidget(kit::check(cinema, "CBVideo", QStringLiteral(" Activate cinema")), 5, 0, 1, 2);
     auto* countdown = kit::gauge(cinema, "CineProg");
     countdown->setRange(0, 600); // round(3600 / 6 times an hour) until the cinema is activated
-    cg->addWidget(countdown, 5, 0, 1, 2);
+    cg->addWidget(countdown, 6, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     // Test needs a first mosaic; Force needs running dynamics.
     buttons->addWidget(kit::button(cinema, "TestCinemaBtn", QStringLiteral("Test Cinema"), false));
     buttons->addWidget(kit::button(cinema, "ForceCinemaBtn", QStringLiteral("Force Cinema"), false));
     buttons->addStretch();
-    cg->addLayout(buttons, 6, 0, 1, 2);
+    cg->addLayout(buttons, 7, 0, 1, 2);
     right->addWidget(cinema);
 
     auto* masks = kit::thumbnails(this, "MultiMask", QSize(64, 48));
