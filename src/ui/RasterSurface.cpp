@@ -30,6 +30,10 @@ void RasterSurface::paintEvent(QPaintEvent* event) {
             QRect(QPoint(int(std::ceil(tileRect.left())) + 1, int(std::ceil(tileRect.top())) + 1),
                   QPoint(int(std::floor(tileRect.right())) - 2, int(std::floor(tileRect.bottom())) - 2));
 
+    const QRect placed = tileRect.toAlignedRect();
+    const QImage* steady = fly && scene_.flyAlpha() < 255 ? blendTile(tileRect) : nullptr;
+    if (!steady) steady_ = QImage();
+
     QPainter p(this);
     for (const QRect& dirty : event->region()) {
         p.setClipRect(dirty);
@@ -51,13 +55,36 @@ void RasterSurface::paintEvent(QPaintEvent* event) {
                 p.drawImage(inside.topLeft(), shown, inside.translated(-target.topLeft()));
         }
         if (!tileRect.isEmpty() && tileRect.intersects(dirty)) {
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.setOpacity(scene_.flyAlpha() / 255.0);
-            p.drawImage(tileRect, scene_.flyTile());
+            if (steady) {
+                p.drawImage(placed.topLeft(), *steady);
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(tileRect, scene_.flyTile());
+            }
             p.setOpacity(1.0);
         }
     }
     emit presented();
+}
+
+// A blend redraws a large tile at a new strength every frame, in the same place: it is scaled once
+// for that place, then only blended. The result depends on the tile and its place alone, so a
+// frame painted in parts equals one painted whole.
+const QImage* RasterSurface::blendTile(const QRectF& onScreen) {
+    const qint64 key = scene_.flyTile().cacheKey();
+    if (key == steadyKey_ && onScreen == steadyRect_ && !steady_.isNull()) return &steady_;
+    const QRect placed = onScreen.toAlignedRect();
+    if (placed.isEmpty()) return nullptr;
+    steady_ = QImage(placed.size(), QImage::Format_ARGB32_Premultiplied);
+    steady_.fill(Qt::transparent);
+    QPainter q(&steady_);
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    q.drawImage(onScreen.translated(-placed.topLeft()), scene_.flyTile());
+    q.end();
+    steadyKey_ = key;
+    steadyRect_ = onScreen;
+    return &steady_;
 }
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 
 #include "ui/ViewerSurface.h"
 
+#include <QImage>
+#include <QRectF>
 #include <QWidget>
 
 namespace velmora {
@@ -29,7 +31,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The blending tile drawn once for its place on screen; blends keep it where it is.
+    const QImage* blendTile(const QRectF& onScreen);
+
     ViewerScene& scene_;
+    QImage steady_;
+    qint64 steadyKey_ = 0;
+    QRectF steadyRect_;
 };
 
 } // namespace velmora
