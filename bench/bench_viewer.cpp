@@ -5,6 +5,7 @@
 // frame of this thread, and the cost of a landing and of a resize (the whole scaled copy).
 // Usage: bench_viewer [flights=8]
 
+#include "ViewerBench.h"
 #include "engine/Composition.h"
 #include "live/FlightMath.h"
 #include "ui/MosaViewer.h"
@@ -18,25 +19,10 @@
 #include <vector>
 
 using namespace velmora;
+using bench::Busy;
+using bench::CpuMs;
 
 namespace {
-
-QImage Busy(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = 0xff000000u | quint32(uchar(x * 7 + y * 3 + seed)) << 16 |
-                     quint32(uchar((x ^ y) * 5)) << 8 | uchar(y * 11 - x + seed);
-    }
-    return img;
-}
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -49,12 +35,12 @@ struct Samples {
     QElapsedTimer clock;
     double cpu0 = 0;
     void begin() {
-        cpu0 = threadCpuMs();
+        cpu0 = CpuMs();
         clock.start();
     }
     void end() {
         wall.push_back(double(clock.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - cpu0);
+        cpu.push_back(CpuMs() - cpu0);
     }
 };
 

@@ -11,6 +11,7 @@
 // Needs a display larger than the viewer; offscreen the window is cut to a small screen.
 // Usage: xvfb-run -a -s "-screen 0 4000x2300x24" bench_motion [cycles=4] [--stepped]
 
+#include "ViewerBench.h"
 #include "engine/Composition.h"
 #include "live/FlightMath.h"
 #include "live/LiveSequence.h"
@@ -30,27 +31,12 @@
 #include <vector>
 
 using namespace velmora;
+using bench::Busy;
+using bench::CpuMs;
 
 namespace {
 
 constexpr int MosaicW = 7500, MosaicH = 5000, CellW = 75, CellH = 66; // 100 x 75 cells
-
-QImage Busy(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = 0xff000000u | quint32(uchar(x * 7 + y * 3 + seed)) << 16 |
-                     quint32(uchar((x ^ y) * 5)) << 8 | uchar(y * 11 - x + seed);
-    }
-    return img;
-}
-
-double cpuMs(clockid_t which) {
-    timespec ts{};
-    clock_gettime(which, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -134,8 +120,8 @@ int measure(const char* path, int cycles, bool stepped) {
         return sequence.blendTimer()->isActive() ? 1 : sequence.flyTimer()->isActive() ? 2 : 0;
     };
     QObject::connect(&viewer, &MosaViewer::framePainted, [&] {
-        const double now = double(clock.nsecsElapsed()) / 1e6, c = cpuMs(CLOCK_THREAD_CPUTIME_ID),
-                     pc = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double now = double(clock.nsecsElapsed()) / 1e6, c = CpuMs(CLOCK_THREAD_CPUTIME_ID),
+                     pc = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const int current = phase();
         if (current != lastPhase) lastFrame = -1;
         lastPhase = current;

@@ -8,6 +8,7 @@
 // Usage: xvfb-run -a -s "-screen 0 3840x2160x24" bench_viewer_presentation [seconds per way=8
 //        [viewer width=3840 [height=2160]]]
 
+#include "ViewerBench.h"
 #include "engine/Composition.h"
 #include "live/FlightMath.h"
 #include "ui/MosaViewer.h"
@@ -23,25 +24,10 @@
 #include <vector>
 
 using namespace velmora;
+using bench::Busy;
+using bench::CpuMs;
 
 namespace {
-
-QImage Busy(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = 0xff000000u | quint32(uchar(x * 7 + y * 3 + seed)) << 16 |
-                     quint32(uchar((x ^ y) * 5)) << 8 | uchar(y * 11 - x + seed);
-    }
-    return img;
-}
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 double processCpuMs() {
     rusage u{};
@@ -82,7 +68,7 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
     QElapsedTimer clock;
     double lastCpu = 0, lastProcess = 0;
     QObject::connect(&viewer, &MosaViewer::framePainted, [&] {
-        const double cpu = threadCpuMs(), process = processCpuMs();
+        const double cpu = CpuMs(), process = processCpuMs();
         if (!presented.empty()) {
             frameCpu.push_back(cpu - lastCpu);
             frameProcess.push_back(process - lastProcess);
@@ -102,10 +88,10 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
         const qint64 now = clock.elapsed();
         if (flight < 0 || now - flightStart >= blendMs + flyMs) {
             if (flight >= 0) {
-                const double cpu0 = threadCpuMs();
+                const double cpu0 = CpuMs();
                 viewer.clearFly();
                 viewer.drawIntoPicture(landing, QPoint(int(path.x1), int(path.y1)));
-                landCpu.push_back(threadCpuMs() - cpu0);
+                landCpu.push_back(CpuMs() - cpu0);
             }
             ++flight;
             flightStart = now;
@@ -136,7 +122,7 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     clock.start();
-    lastCpu = threadCpuMs();
+    lastCpu = CpuMs();
     lastProcess = processCpuMs();
     refresh.start();
     loop.exec();
