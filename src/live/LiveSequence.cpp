@@ -89,6 +89,13 @@ void LiveSequence::nextFrame(QTimer* timer, const PhaseSettings& s) {
     timer->start(int(due - now));
 }
 
+// With smooth motion a fade follows the elapsed time itself, so each frame shows a step of it;
+// the gauge's tenths of a second would change the picture only 20 times a second.
+int LiveSequence::fadeAlpha(qint64 elapsed, int halfSeconds) {
+    const qint64 duration = qint64(halfSeconds) * 500;
+    return roundHalfEven(double(std::clamp<qint64>(elapsed, 0, duration)) * 255.0 / double(duration));
+}
+
 void LiveSequence::startSpeed() {
     presented_ = 0;
     fps_->start();
@@ -216,7 +223,7 @@ void LiveSequence::BlendTimerTimer() {
         const int full = s.blend * 10;
         const int progress = std::min(roundHalfEven(e / 50.0), full);
         gauge("BlendProg", progress);
-        setAlpha(roundHalfEven(progress * 255.0 / full));
+        setAlpha(s.smooth ? fadeAlpha(e, s.blend) : roundHalfEven(progress * 255.0 / full));
         if (e < qint64(s.blend) * 500) {
             nextFrame(blend_, s);
             return;
@@ -354,7 +361,10 @@ void LiveSequence::BlendTimerTimerOut() {
     const int full = s.blend * 10;
     const int progress = std::clamp(roundHalfEven(full - e / 50.0), 0, full);
     gauge("BlendProg", progress);
-    setAlpha(full == 0 ? 255 : roundHalfEven(progress * 255.0 / full));
+    if (full == 0)
+        setAlpha(255);
+    else
+        setAlpha(s.smooth ? 255 - fadeAlpha(e, s.blend) : roundHalfEven(progress * 255.0 / full));
     if (e < qint64(s.blend) * 500) {
         nextFrame(blendOut_, s);
         return;

@@ -150,6 +150,7 @@ private:
     void startAnimation(QTimer* timer);
     void nextFrame(QTimer* timer, const PhaseSettings& s);
     void startSpeed();
+    static int fadeAlpha(qint64 elapsed, int halfSeconds); // 0..255 of a fade in
 
     LiveHooks hooks_;
     Clock clock_;

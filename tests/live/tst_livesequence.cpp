@@ -461,9 +461,12 @@ private slots:
         for (int i = 1; i <= frames; ++i) {
             const int interval = s.seq->blendTimer()->interval();
             QVERIFY2(interval == shortest || interval == shortest + 1, qPrintable(QString::number(interval)));
+            const int alpha = s.alphas.isEmpty() ? -1 : s.alphas.last();
             s.now += interval;
             s.seq->BlendTimerTimer();
             QCOMPARE(s.now - start, std::llround(i * 1000.0 / frames));
+            QVERIFY2(s.alphas.last() > alpha,
+                     qPrintable(QString::number(i))); // every frame shows a step of the fade
         }
         // A tick held up by the window thread waits for the next frame due, not a whole interval.
         s.now += shortest + shortest / 2;
