@@ -70,7 +70,8 @@ Recorder::Recorder(TForm1* window)
         begin(false, seconds, Limit::Exact);
     });
 
-    if (auto* cinema = w_->findChild<CinemaController*>()) {
+    cinema_ = w_->findChild<CinemaController*>();
+    if (auto* cinema = cinema_) {
         connect(cinema, &CinemaController::animationStarting, this, [this] { recTicker_->stop(); });
         connect(cinema, &CinemaController::stepDrawn, this, &Recorder::RecordFrame);
         connect(cinema, &CinemaController::animationFinished, this, [this] {
@@ -172,7 +173,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
     setCaption();
     rate_ = std::clamp(value("RateBox", 24), 10, 50);
     recTicker_->setInterval(FrameIntervalMs(rate_));
-    auto* cinema = w_->findChild<CinemaController*>();
+    CinemaController* cinema = cinema_;
     if (cinema) cinema->cineTicker()->setInterval(FrameIntervalMs(rate_));
 
     path_ = w_->folders().recordingFolder + QLatin1Char('/') + name;
@@ -241,7 +242,7 @@ void Recorder::RecordFrame() {
 
 void Recorder::takeFrames(int count) {
     // A cinema step comes at the recording's size as well; the viewer's own is at the viewer's.
-    const auto* cinema = w_->findChild<CinemaController*>();
+    const CinemaController* cinema = cinema_;
     const QImage frame = cinema && cinema->animating() && !cinema->recordingFrame().isNull()
                              ? cinema->recordingFrame()
                              : shown_.take(*w_->viewer());
@@ -267,7 +268,7 @@ void Recorder::stop(bool convert, QString failure) {
     const QString cause = writer_->failureCause();
     writer_.reset();
     shown_.clear(); // no frame kept between recordings
-    if (auto* cinema = w_->findChild<CinemaController*>()) cinema->setRecordingSize({});
+    if (cinema_) cinema_->setRecordingSize({});
     if (!closed && failure.isEmpty()) failure = why;
     const QString failed =
         message("RecordingWriteFailed", "The recording cannot be written") + QStringLiteral(": ") + failure;

@@ -17,6 +17,7 @@ class QTimer;
 namespace velmora {
 
 class AviWriter;
+class CinemaController;
 class ConversionJob;
 class TForm1;
 
@@ -81,7 +82,8 @@ private:
     bool active_ = false;
     bool droppedLogged_ = false;
     ShownFrame shown_;
-    quint64 run_ = 0; // the recording a queued failure belongs to
+    CinemaController* cinema_ = nullptr; // found once: a frame is taken up to 50 times a second
+    quint64 run_ = 0;                    // the recording a queued failure belongs to
     int rate_ = 24;
     int limitSeconds_ = 0;
     Limit limit_ = Limit::Duration;
