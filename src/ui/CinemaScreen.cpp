@@ -1,12 +1,10 @@
 #include "ui/CinemaScreen.h"
 
 #include "cinema/CinemaMotion.h"
+#include "engine/Parallel.h"
 
-#include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -25,23 +23,6 @@ std::vector<int> edges(int count, int step, double scale, int limit) {
     for (int k = 0; k <= count; ++k)
         e[size_t(k)] = std::clamp(scaled(k * step, scale), 0, limit);
     return e;
-}
-
-// Runs work(job) for every job, on this thread and on helpers from `pool` taking jobs off one
-// counter, so a busy pool only means this thread does more.
-template <typename Work> void share(int jobs, QThreadPool* pool, const Work& work) {
-    std::atomic<int> next{0};
-    const auto run = [&] {
-        for (int j; (j = next.fetch_add(1)) < jobs;)
-            work(j);
-    };
-    QList<QFuture<void>> helpers;
-    if (pool)
-        for (int i = 1; i < std::min(jobs, pool->maxThreadCount() + 1); ++i)
-            helpers.append(QtConcurrent::run(pool, run));
-    run();
-    for (QFuture<void>& helper : helpers)
-        helper.waitForFinished();
 }
 
 // Tile scalers by size: a mosaic's scaled cells come in at most four sizes.
@@ -87,7 +68,7 @@ void CinemaScreen::prepare(const CinemaTables& c, const MosaicGrid& grid, QSize 
     const QRect whole = snapshot.rect();
     const int n = grid.cellCount();
     constexpr int Chunk = 128;
-    share((n + Chunk - 1) / Chunk, pool, [&](int job) {
+    ShareJobs((n + Chunk - 1) / Chunk, pool, [&](int job) {
         Scalers scalers;
         for (int i = 1 + job * Chunk; i <= std::min(n, (job + 1) * Chunk); ++i) {
             const TPlaced& home = c.home[size_t(i)];
@@ -133,7 +114,7 @@ void CinemaScreen::draw(const CinemaTables& c, const MosaicGrid& grid, QRgb back
     uchar* out = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
     const int bands = std::clamp(4 * (pool ? pool->maxThreadCount() : 1), 1, size.height());
-    share(bands, pool, [&](int b) {
+    ShareJobs(bands, pool, [&](int b) {
         drawBand(step_.data(), step_.size(), out, stride, int(qint64(size.height()) * b / bands),
                  int(qint64(size.height()) * (b + 1) / bands), background);
     });

@@ -5,7 +5,9 @@
 #include "ui/ViewerSurface.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 namespace velmora {
@@ -31,8 +33,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Frame;
+    void paintParts(QPainter& p, const QRegion& region, const Frame& f) const;
+    bool paintInBands(QPainter& p, const QRegion& region, const Frame& f) const;
     // The blending tile drawn once for its place on screen; blends keep it where it is.
-    const QImage* blendTile(const QRectF& onScreen);
+    const QImage* blendTile(const QImage& tile, const QRectF& onScreen);
 
     ViewerScene& scene_;
     QImage steady_;

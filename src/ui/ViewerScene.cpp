@@ -86,6 +86,7 @@ void ViewerScene::setFlyTile(const QImage& tile) {
         tile.format() == QImage::Format_ARGB32_Premultiplied || tile.format() == QImage::Format_RGB32;
     flyTile_ = fast || tile.isNull() ? tile : tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     flyOpaque_ = allOpaque(flyTile_);
+    flyReduced_.setTile(flyTile_);
 }
 
 QImage ViewerScene::composed() const {

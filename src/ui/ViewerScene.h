@@ -4,6 +4,7 @@
 // tile in mosaic coordinates. Both presentations read it; composed() is what a recording takes.
 
 #include "ui/FitScaler.h"
+#include "ui/ReducedTile.h"
 
 #include <QColor>
 #include <QImage>
@@ -38,6 +39,8 @@ public:
     void setFlyRect(const QRectF& mosaicRect) { flyRect_ = mosaicRect; }
     void setFlyAlpha(int alpha) { flyAlpha_ = alpha; }
     const QImage& flyTile() const { return flyTile_; }
+    // What to draw the tile from at `onScreen` pixels: the tile, or a copy scaled down for it.
+    const QImage& flyTileFor(QSizeF onScreen) { return flyReduced_.forSize(onScreen); }
     QRectF flyRect() const { return flyRect_; }
     int flyAlpha() const { return flyAlpha_; }
     bool flyShown() const { return !flyTile_.isNull() && flyAlpha_ > 0 && !flyRect_.isEmpty(); }
@@ -51,6 +54,7 @@ private:
     QImage screenFrame_;
     QColor background_ = Qt::black;
     QImage flyTile_;
+    ReducedTile flyReduced_;
     QRectF flyRect_;
     int flyAlpha_ = 255;
     bool flyOpaque_ = false;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace velmora;
 
@@ -257,20 +258,37 @@ private slots:
     }
 
     // Frames repaint only the tile's old and new rectangles; what the screen holds after a flight
-    // must still be exactly a full repaint.
+    // must still be exactly a full repaint. A large tile is painted in bands on several threads.
+    void movingTileLeavesNoTrail_data() {
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("tile");
+        QTest::addColumn<double>("step");
+        QTest::newRow("small") << QSize(480, 360) << QSize(320, 240) << QSize(90, 70) << 1.0;
+        QTest::newRow("banded") << QSize(760, 560) << QSize(640, 480) << QSize(560, 430) << 0.5;
+    }
     void movingTileLeavesNoTrail() {
+        QFETCH(QSize, view);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, tile);
+        QFETCH(double, step);
         MosaViewer viewer;
-        viewer.resize(480, 360);
+        viewer.resize(view);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        viewer.setPicture(noise(QSize(320, 240), 9));
-        QImage tile = noise(QSize(90, 70), 4).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        viewer.setFlyTile(tile);
+        viewer.setPicture(noise(picture, 9));
+        viewer.setFlyTile(noise(tile, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         for (int i = 0; i <= 24; ++i) {
             viewer.setFlyAlpha(i < 12 ? 128 : 255); // blended, then opaque
-            viewer.setFlyRect(QRectF(10 + i * 7.3, 5 + i * 4.6, 90 - i * 2.5, 70 - i * 2.1));
+            viewer.setFlyRect(QRectF(10 + i * 7.3 * step, 5 + i * 4.6 * step, tile.width() - i * 2.5 * step,
+                                     tile.height() - i * 2.1 * step));
             QCoreApplication::processEvents();
         }
+        // A shrinking tile is drawn from a smaller copy once one is made; one more frame after
+        // that, both pictures come from the same copy.
+        QThreadPool::globalInstance()->waitForDone();
+        viewer.setFlyRect(viewer.flyRect().translated(0.5, 0.5));
+        QCoreApplication::processEvents();
         const QImage onScreen = viewer.screen()->grabWindow(viewer.winId()).toImage();
         QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
                  viewer.grab().toImage().convertToFormat(QImage::Format_RGB32));
