@@ -9,7 +9,8 @@
 // Each presentation path (VELMORA_PRESENTATION=raster, then gl) runs in its own process and prints
 // one line ending in "p99/nominal = X".
 // Needs a display larger than the viewer; offscreen the window is cut to a small screen.
-// Usage: xvfb-run -a -s "-screen 0 4000x2300x24" bench_motion [cycles=4] [--stepped]
+// --view WxH sets a smaller viewer, for software OpenGL, which cannot fill 3840 x 2160 at 60 Hz.
+// Usage: xvfb-run -a -s "-screen 0 4000x2300x24" bench_motion [cycles=4] [--stepped] [--view WxH]
 
 #include "ViewerBench.h"
 #include "engine/Composition.h"
@@ -45,9 +46,9 @@ double percentile(std::vector<double> v, double p) {
 }
 
 // One process, one presentation path.
-int measure(const char* path, int cycles, bool stepped) {
+int measure(const char* path, int cycles, bool stepped, QSize view) {
     MosaViewer viewer;
-    viewer.setFixedSize(3840, 2160);
+    viewer.setFixedSize(view);
     viewer.setPicture(Busy(MosaicW, MosaicH, 0));
     viewer.show();
     QElapsedTimer settle;
@@ -158,14 +159,15 @@ int measure(const char* path, int cycles, bool stepped) {
             busyGaps += cpu[i] > nominal ? 1 : 0;
         }
     std::printf(
-        "%s%s: screen %.0f Hz, %zu frames: interval p50 %5.1f  p99 %5.1f  longest %5.1f ms (nominal %.1f; "
+        "%s%s: %d x %d viewer, screen %.0f Hz, %zu frames: interval p50 %5.1f  p99 %5.1f  longest %5.1f ms "
+        "(nominal %.1f; "
         "p99 of blends %.1f, of flights %.1f; gaps over 2 x: %d, %d of them busy here); CPU per frame p50 "
         "%4.1f  p99 %4.1f ms "
         "(process p99 %4.1f); p99/nominal = %.2f\n",
-        path, stepped ? " (FrameBox 15)" : "", refresh, intervals.size(), percentile(intervals, 0.5), p99,
-        percentile(intervals, 1.0), nominal, percentile(phaseIntervals[0], 0.99),
-        percentile(phaseIntervals[1], 0.99), gaps, busyGaps, percentile(cpu, 0.5), percentile(cpu, 0.99),
-        percentile(processCpu, 0.99), p99 / nominal);
+        path, stepped ? " (FrameBox 15)" : "", view.width(), view.height(), refresh, intervals.size(),
+        percentile(intervals, 0.5), p99, percentile(intervals, 1.0), nominal,
+        percentile(phaseIntervals[0], 0.99), percentile(phaseIntervals[1], 0.99), gaps, busyGaps,
+        percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(processCpu, 0.99), p99 / nominal);
     // A flight should advance by a similar distance every frame: no repeats, no jumps. The step
     // against the mean of its two neighbours shows both.
     for (size_t f = 0; f < shown.size() && f < 3; ++f) {
@@ -198,11 +200,20 @@ int main(int argc, char** argv) {
     const qsizetype at = args.indexOf(QStringLiteral("--path"));
     const QString path = at >= 0 && at + 1 < args.size() ? args.takeAt(at + 1) : QString();
     if (at >= 0) args.removeAt(at);
+    const qsizetype viewAt = args.indexOf(QStringLiteral("--view"));
+    const QString viewText = viewAt >= 0 && viewAt + 1 < args.size() ? args.takeAt(viewAt + 1) : QString();
+    if (viewAt >= 0) args.removeAt(viewAt);
+    QSize view(3840, 2160);
+    if (const QStringList wh = viewText.split(QLatin1Char('x'));
+        wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+        view = QSize(wh[0].toInt(), wh[1].toInt());
     const int cycles = args.isEmpty() ? 4 : std::max(1, args.first().toInt());
 
     if (!path.isEmpty()) {
+        // The viewer chooses its presentation from this when it is made.
+        qputenv("VELMORA_PRESENTATION", path.toLatin1());
         QApplication app(argc, argv);
-        return measure(qPrintable(path), cycles, stepped);
+        return measure(qPrintable(path), cycles, stepped, view);
     }
     // The presentation is chosen when the viewer is made: each path gets a fresh process.
     QCoreApplication app(argc, argv);
@@ -214,6 +225,7 @@ int main(int argc, char** argv) {
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         QStringList childArgs{QStringLiteral("--path"), QString::fromLatin1(p), QString::number(cycles)};
         if (stepped) childArgs << QStringLiteral("--stepped");
+        if (!viewText.isEmpty()) childArgs << QStringLiteral("--view") << viewText;
         child.start(QCoreApplication::applicationFilePath(), childArgs);
         if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
     }

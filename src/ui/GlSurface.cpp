@@ -195,12 +195,16 @@ void GlSurface::paintGL() {
     }
 
     if (scene_.flyShown()) {
-        if (tileStale_ || !tile_.id) upload(tile_, scene_.flyTile());
+        const QRectF onScreen = scene_.toView(scene_.flyRect(), view);
+        // A shrinking tile is drawn from smaller copies as they come, as the raster way does.
+        const QImage& tile = scene_.flyTileFor(onScreen.size());
+        if (tileStale_ || !tile_.id || tile.cacheKey() != tileKey_) upload(tile_, tile);
         tileStale_ = false;
+        tileKey_ = tile.cacheKey();
         // Premultiplied pixels, scaled as a whole by the master alpha.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        draw(tile_, scene_.toView(scene_.flyRect(), view), scene_.flyAlpha() / 255.0f, GL_LINEAR);
+        draw(tile_, onScreen, scene_.flyAlpha() / 255.0f, GL_LINEAR);
         glDisable(GL_BLEND);
     }
     glDisableVertexAttribArray(0);

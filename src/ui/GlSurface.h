@@ -56,6 +56,7 @@ private:
     std::vector<QRect> patches_;
     bool screenStale_ = true;
     bool tileStale_ = true;
+    qint64 tileKey_ = 0;
     bool drawn_ = false;
     QMetaObject::Connection contextGone_;
 };
