@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
 
@@ -364,27 +366,55 @@ void GuestsController::refreshTexts() {
     refreshKeepUp();
 }
 
-void GuestsController::refreshShowQueue() {
-    if (!desk_ || !live_) return;
-    QStringList booth;
-    const PictureQueue& queue = live_->queue();
-    for (int r = 1; r <= queue.newestPicture(); ++r)
-        if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
-    // At a busy booth most photos still lie in the booth folder: the intake takes one per cycle,
-    // oldest first, after those queued.
-    QFileInfoList folder =
-        QDir(w_->folders().boothFolder)
-            .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
-    std::stable_sort(folder.begin(), folder.end(), [](const QFileInfo& a, const QFileInfo& b) {
+namespace {
+
+// At a busy booth most photos still lie in the booth folder: the intake takes one per cycle,
+// oldest first, after those queued.
+QStringList BoothFolderOldestFirst(const QString& folder) {
+    QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const qint64 ma = a.lastModified().toMSecsSinceEpoch(), mb = b.lastModified().toMSecsSinceEpoch();
         return ma != mb ? ma < mb : a.fileName() < b.fileName();
     });
-    for (const QFileInfo& f : folder)
-        booth << f.fileName();
-    // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the show
-    // runs them now.
-    const PhaseSettings t = live_->phaseTimes();
-    desk_->setShowQueue(booth, (t.blend + t.booth + t.fly + t.sleep) / 2.0);
+    QStringList names;
+    for (const QFileInfo& f : files)
+        names << f.fileName();
+    return names;
+}
+
+} // namespace
+
+// The booth folder may be a share on the network or hold hundreds of photos: it is listed on the
+// pool, so the show's frames never wait for it. Changes meanwhile ask for one listing more.
+void GuestsController::refreshShowQueue() {
+    if (!desk_ || !live_) return;
+    if (boothListing_) {
+        listBoothAgain_ = true;
+        return;
+    }
+    listBoothAgain_ = false;
+    boothListing_ = new QFutureWatcher<QStringList>(this);
+    connect(boothListing_, &QFutureWatcherBase::finished, this, [this] {
+        const QStringList folder = boothListing_->result();
+        boothListing_->deleteLater();
+        boothListing_ = nullptr;
+        if (listBoothAgain_) {
+            refreshShowQueue();
+            return;
+        }
+        if (!desk_ || !live_) return;
+        QStringList booth;
+        const PictureQueue& queue = live_->queue();
+        for (int r = 1; r <= queue.newestPicture(); ++r)
+            if (const QueueRow& row = queue.row(r); row.booth && row.shown == 0) booth << row.fileName;
+        booth << folder;
+        // A booth photo's cycle: blend in, still show, flight and pause in half-seconds, as the
+        // show runs them now.
+        const PhaseSettings t = live_->phaseTimes();
+        desk_->setShowQueue(booth, (t.blend + t.booth + t.fly + t.sleep) / 2.0);
+    });
+    boothListing_->setFuture(QtConcurrent::run(BoothFolderOldestFirst, w_->folders().boothFolder));
 }
 
 void GuestsController::keepUpChanged(int percent) {

@@ -4,6 +4,7 @@
 // queue, the mosaic) and lets the operator moderate. The server's and the desk's lines reach the
 // event log on the UI thread.
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,8 @@ private:
     int keepUpPercent_ = 100;
     // The picture queue changes cell by cell: its rows are read once per turn of the event loop.
     QTimer* showQueueDue_ = nullptr;
+    QFutureWatcher<QStringList>* boothListing_ = nullptr;
+    bool listBoothAgain_ = false;
     QString address_;
     GuestQrOverlay* overlay_ = nullptr;
     // The machine's address may change during an evening (another network, a new lease).

@@ -215,9 +215,9 @@ private slots:
         const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("id").toString();
         s.guests->desk()->finishWork();
         QTRY_COMPARE(s.status(id).value("state").toString(), QStringLiteral("approved"));
-        const QJsonObject status = s.status(id);
-        QCOMPARE(status.value("queuePlace").toInt(), 4);
-        QCOMPARE(status.value("estimatedWaitSeconds").toInt(), 72);
+        // The booth folder is listed on the pool.
+        QTRY_COMPARE(s.status(id).value("queuePlace").toInt(), 4);
+        QCOMPARE(s.status(id).value("estimatedWaitSeconds").toInt(), 72);
     }
 
     // The tab shows Keep up's pace while it acts; the log gets a line when it starts and one when
