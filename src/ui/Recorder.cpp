@@ -94,7 +94,8 @@ Recorder::Recorder(TForm1* window)
             const QString line =
                 message("ConversionFailed", "The conversion to MP4 failed") + QStringLiteral(": ") + reason;
             log(line);
-            messages::error(w_, line);
+            // It ends long after the operator asked, perhaps mid-show: nothing waits for the box.
+            messages::notice(w_, line);
         }
         emit conversionFinished(ok);
     });

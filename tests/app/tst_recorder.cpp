@@ -379,14 +379,18 @@ void TestRecorder::writeFailureStopsAtOnce() {
 void TestRecorder::conversionOutcomeIsTold_data() {
     QTest::addColumn<QString>("ffmpeg"); // empty: none on the path
     QTest::addColumn<bool>("ok");
-    QTest::newRow("finished") << "exit 0\n" << true;
-    QTest::newRow("ffmpeg fails") << "echo 'Conversion failed!' >&2\nexit 1\n" << false;
-    QTest::newRow("ffmpeg missing") << QString() << false;
+    // A conversion failing on its way is told without a modal box: it may end mid-show.
+    QTest::addColumn<int>("kind");
+    QTest::newRow("finished") << "exit 0\n" << true << int(messages::Kind::Information);
+    QTest::newRow("ffmpeg fails") << "echo 'Conversion failed!' >&2\nexit 1\n"
+                                  << false << int(messages::Kind::Notice);
+    QTest::newRow("ffmpeg missing") << QString() << false << int(messages::Kind::Error);
 }
 
 void TestRecorder::conversionOutcomeIsTold() {
     QFETCH(QString, ffmpeg);
     QFETCH(bool, ok);
+    QFETCH(int, kind);
     Stage s;
     QDir().mkpath(s.folder("bin"));
     if (!ffmpeg.isEmpty()) testing::WriteScript(s.folder("bin") + "/ffmpeg", ffmpeg.toUtf8());
@@ -401,8 +405,8 @@ void TestRecorder::conversionOutcomeIsTold() {
     path.reset();
     QCOMPARE(done[0][0].toBool(), ok);
     QVERIFY(s.get("ManualBtn")->isEnabled());
-    QCOMPARE(s.count(messages::Kind::Information), ok ? 1 : 0);
-    QCOMPARE(s.count(messages::Kind::Error), ok ? 0 : 1);
+    QCOMPARE(s.told.size(), 1);
+    QCOMPARE(int(s.told[0].kind), kind);
     if (ok) QCOMPARE(s.told[0].text, s.window->texts().text(333));
 }
 
