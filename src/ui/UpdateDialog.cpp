@@ -63,7 +63,7 @@ UpdateDialog::UpdateDialog(const InterfaceTexts& texts, UpdateClient* client, QW
     QPalette grey = status_->palette();
     grey.setColor(QPalette::WindowText, QColor(69, 69, 69));
     status_->setPalette(grey);
-    detail_ = label(box, "UpdateDetailLbl", 15, 148, 470);
+    detail_ = label(box, "UpdateDetailLbl", 15, 151, 470); // under the taller bold status line
     progress_ = new QProgressBar(box);
     progress_->setObjectName(QStringLiteral("UpdateProg"));
     progress_->setGeometry(8, 170, 476, 16);
