@@ -139,7 +139,7 @@ void captureLoop(const SharedPtr& s, const CameraSource& source, const CameraFor
         const int r = av_read_frame(in.format, packet.get());
         if (r == AVERROR(EAGAIN)) {
             if (Clock::now() - lastPicture > std::chrono::milliseconds(CameraCapture::StallMs)) {
-                reason = QStringLiteral("no picture for %1 seconds").arg(CameraCapture::StallMs / 1000);
+                reason = CameraCapture::stallReason();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -148,9 +148,9 @@ void captureLoop(const SharedPtr& s, const CameraSource& source, const CameraFor
         if (r < 0) {
             if (s->stop) break;
             if (r == AVERROR_EXIT)
-                reason = QStringLiteral("no picture for %1 seconds").arg(CameraCapture::StallMs / 1000);
+                reason = CameraCapture::stallReason();
             else
-                reason = r == AVERROR_EOF ? QStringLiteral("end of stream") : camera::ErrorText(r);
+                reason = r == AVERROR_EOF ? CameraCapture::endReason() : camera::ErrorText(r);
             break;
         }
         if (packet->stream_index == stream && avcodec_send_packet(in.decoder, packet.get()) >= 0) {
@@ -170,6 +170,14 @@ void captureLoop(const SharedPtr& s, const CameraSource& source, const CameraFor
 }
 
 } // namespace
+
+QString CameraCapture::stallReason() {
+    return QStringLiteral("no picture for %1 seconds").arg(StallMs / 1000);
+}
+
+QString CameraCapture::endReason() {
+    return QStringLiteral("end of stream");
+}
 
 CameraCapture::CameraCapture(QObject* parent) : QObject(parent) {}
 

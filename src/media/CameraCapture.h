@@ -16,6 +16,9 @@ class CameraCapture : public QObject {
 public:
     static constexpr int OpenTimeoutMs = 10000;
     static constexpr int StallMs = 5000; // no picture for this long: the source is gone
+    // The reasons it gives of its own, in English: the window tells them in the operator's language.
+    static QString stallReason();
+    static QString endReason();
 
     explicit CameraCapture(QObject* parent = nullptr);
     ~CameraCapture() override;

@@ -286,9 +286,20 @@ void CameraController::setCamPanel(bool on) {
 
 void CameraController::cameraFailed(const QString& key, const QString& english, const QString& reason) {
     if (!cameraConnected_) return;
-    w_->EventLogAppend(
-        QStringLiteral("%1: %2 (%3)").arg(w_->texts().message(key, english), sourceText(), reason));
+    w_->EventLogAppend(QStringLiteral("%1: %2 (%3)")
+                           .arg(w_->texts().message(key, english), sourceText(), reasonText(reason)));
     Disconnect();
+}
+
+// FFmpeg's own reasons stay as FFmpeg words them.
+QString CameraController::reasonText(const QString& reason) const {
+    const InterfaceTexts& t = w_->texts();
+    if (reason == CameraCapture::stallReason())
+        return t.message(QStringLiteral("CameraNoPicture"), QStringLiteral("no picture for %1 seconds"))
+            .arg(CameraCapture::StallMs / 1000);
+    if (reason == CameraCapture::endReason())
+        return t.message(QStringLiteral("CameraStreamEnded"), CameraCapture::endReason());
+    return reason;
 }
 
 QString CameraController::noAnswerText(int seconds) const {

@@ -67,6 +67,7 @@ private:
     void drawCameraOff();
     void setCamPanel(bool on);
     void cameraFailed(const QString& key, const QString& english, const QString& reason);
+    QString reasonText(const QString& reason) const;
     QString noAnswerText(int seconds) const;
     QString sourceText() const;
 

@@ -1,6 +1,8 @@
+#include "TestPaths.h"
 #include "media/CameraCapture.h"
 #include "ui/CameraController.h"
 #include "ui/EventLog.h"
+#include "ui/LanguageMenu.h"
 #include "ui/OperatorMessages.h"
 #include "ui/TForm1.h"
 #include "ui/panels/PicturePreview.h"
@@ -247,15 +249,31 @@ private slots:
         QVERIFY(!c.cam->cameraConnected());
     }
 
+    // The line and its reason come in the operator's language.
+    void vanishingCameraIsSwitchedOffAndLogged_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << QString()
+                                 << "The camera stopped and was switched off: %1 (end of stream)";
+        QTest::newRow("Deutsch")
+            << "Deutsch"
+            << "Die Kamera ist ausgefallen und wurde ausgeschaltet: %1 (Ende des Datenstroms)";
+    }
     void vanishingCameraIsSwitchedOffAndLogged() {
-        CameraWindow c(QStringLiteral("lavfi:testsrc2=size=1280x720:rate=25:duration=1"));
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        const QString source = QStringLiteral("lavfi:testsrc2=size=1280x720:rate=25:duration=1");
+        CameraWindow c(source);
         if (get<QComboBox>(*c.w, "CamBox")->count() != 1) QSKIP("a capture device is present");
+        if (!language.isEmpty())
+            QVERIFY(c.w->findChild<velmora::LanguageMenu*>()->ApplyLanguageFile(
+                checkoutPath(QStringLiteral("/data/Languages/%1.lan").arg(language))));
         QVERIFY(c.switchOnAndWaitForPicture());
         c.w->flags().dynamicsRunning = true;
         get<QCheckBox>(*c.w, "CBSnap")->setChecked(true);
         QVERIFY(c.cam->snapshotTimer()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!c.cam->cameraConnected(), 10000);
-        QVERIFY(c.logged(QStringLiteral("The camera stopped and was switched off")));
+        QVERIFY2(c.logged(line.arg(source)), qPrintable(line.arg(source)));
         QCOMPARE(c.panelIndex(), 1);
         QVERIFY(!c.cam->snapshotTimer()->isActive());
         QVERIFY(c.w->flags().dynamicsRunning); // the show goes on
