@@ -84,6 +84,9 @@ void MosaViewer::setFlyTile(const QImage& tile) {
 }
 
 void MosaViewer::setFlyRect(const QRectF& mosaicRect) {
+    // A tile placed far below its size has its smaller copy started here, while it may still be
+    // hidden, so that it is ready when the tile shows.
+    if (!scene_.flyTile().isNull() && !mosaicRect.isEmpty()) scene_.flyTileFor(toWidget(mosaicRect).size());
     if (mosaicRect == scene_.flyRect()) return;
     const QRectF before = scene_.flyRect();
     scene_.setFlyRect(mosaicRect);

@@ -25,6 +25,7 @@ struct RasterSurface::Frame {
     bool stretch = false;
     QRectF tileRect;
     const QImage* tile = nullptr;
+    bool smooth = true;
     QRect covered;
     QPoint placed;
     const QImage* steady = nullptr;
@@ -40,15 +41,21 @@ void RasterSurface::paintEvent(QPaintEvent* event) {
     f.stretch = screen && f.shown->size() != f.target.size();
     const bool fly = scene_.flyShown();
     f.tileRect = fly ? scene_.toView(scene_.flyRect(), view) : QRectF();
-    if (fly) f.tile = &scene_.flyTileFor(f.tileRect.size());
+    if (fly) {
+        f.tile = &scene_.flyTileFor(f.tileRect.size());
+        // Until its smaller copy is ready, a tile far larger than drawn is sampled coarsely:
+        // smooth sampling of all its pixels would hold the window thread for several frames.
+        f.smooth =
+            f.tile->width() <= 2 * f.tileRect.width() + 1 && f.tile->height() <= 2 * f.tileRect.height() + 1;
+    }
     // An opaque tile at full strength covers what lies under it; only its rim needs the mosaic.
     if (fly && scene_.flyOpaque() && scene_.flyAlpha() == 255)
         f.covered =
             QRect(QPoint(int(std::ceil(f.tileRect.left())) + 1, int(std::ceil(f.tileRect.top())) + 1),
                   QPoint(int(std::floor(f.tileRect.right())) - 2, int(std::floor(f.tileRect.bottom())) - 2));
     f.placed = f.tileRect.toAlignedRect().topLeft();
-    f.steady = fly && scene_.flyAlpha() < 255 ? blendTile(*f.tile, f.tileRect) : nullptr;
-    if (!f.steady) steady_ = QImage();
+    f.steady = fly && scene_.flyAlpha() < 255 ? blendTile(*f.tile, f.tileRect, f.smooth) : nullptr;
+    if (!f.steady) steadyKey_ = 0; // the buffer stays for the next blend
 
     QPainter p(this);
     if (!paintInBands(p, event->region(), f)) paintParts(p, event->region(), f);
@@ -80,7 +87,7 @@ void RasterSurface::paintParts(QPainter& p, const QRegion& region, const Frame& 
             if (f.steady) {
                 p.drawImage(f.placed, *f.steady);
             } else {
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, f.smooth);
                 p.drawImage(f.tileRect, *f.tile);
             }
             p.setOpacity(1.0);
@@ -136,17 +143,23 @@ bool RasterSurface::paintInBands(QPainter& p, const QRegion& region, const Frame
 // A blend redraws a large tile at a new strength every frame, in the same place: it is scaled once
 // for that place, then only blended. The result depends on the tile and its place alone, so a
 // frame painted in parts equals one painted whole.
-const QImage* RasterSurface::blendTile(const QImage& tile, const QRectF& onScreen) {
-    // Keyed by the tile itself, not the copy it was drawn from: a smaller copy coming in during
-    // the blend is not worth drawing it again.
-    const qint64 key = scene_.flyTile().cacheKey();
+const QImage* RasterSurface::blendTile(const QImage& tile, const QRectF& onScreen, bool smooth) {
+    // Keyed by the picture drawn from: the smaller copy, once it comes, is drawn smoothly.
+    const qint64 key = tile.cacheKey();
     if (key == steadyKey_ && onScreen == steadyRect_ && !steady_.isNull()) return &steady_;
     const QRect placed = onScreen.toAlignedRect();
     if (placed.isEmpty()) return nullptr;
-    steady_ = QImage(placed.size(), QImage::Format_ARGB32_Premultiplied);
-    steady_.fill(Qt::transparent);
+    // A fresh buffer of this size costs more in page faults than the drawing itself: blends
+    // mostly start at the same place, and keep it.
+    if (steady_.size() != placed.size()) steady_ = QImage(placed.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter q(&steady_);
-    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Only the rim is partly covered; every pixel inside is replaced whole.
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    const int w = placed.width(), h = placed.height();
+    for (const QRect& edge :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        q.fillRect(edge, Qt::transparent);
+    q.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     q.drawImage(onScreen.translated(-placed.topLeft()), tile);
     q.end();
     steadyKey_ = key;

@@ -37,7 +37,7 @@ private:
     void paintParts(QPainter& p, const QRegion& region, const Frame& f) const;
     bool paintInBands(QPainter& p, const QRegion& region, const Frame& f) const;
     // The blending tile drawn once for its place on screen; blends keep it where it is.
-    const QImage* blendTile(const QImage& tile, const QRectF& onScreen);
+    const QImage* blendTile(const QImage& tile, const QRectF& onScreen, bool smooth);
 
     ViewerScene& scene_;
     QImage steady_;

@@ -245,6 +245,16 @@ private slots:
         QVERIFY(qAbs(qRed(shown.pixel(centre)) - alpha) <= 1);
         viewer.clearFly();
         QCOMPARE(qRed(viewer.grab().toImage().pixel(centre)), 0);
+
+        // The next tile at the same place replaces the first wholly.
+        QImage red(30, 30, QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        viewer.setFlyTile(red);
+        viewer.setFlyRect(QRectF(50.4, 60.6, 40, 30));
+        viewer.setFlyAlpha(alpha);
+        const QImage again = viewer.grab().toImage();
+        QVERIFY(qAbs(qRed(again.pixel(centre)) - alpha) <= 1);
+        QCOMPARE(qGreen(again.pixel(centre)), 0);
     }
 
     // The mosaic fits at 98 percent, centred, on the background colour.
