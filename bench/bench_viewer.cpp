@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace velmora;
+using bench::BenchFlight;
 using bench::Busy;
 using bench::CpuMs;
 
@@ -77,15 +78,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < flights; ++f) {
         const QRectF startRect((mosaicW - start.width) / 2.0, (mosaicH - start.height) / 2.0, start.width,
                                start.height);
-        const int column = (f * 17 + 5) % (mosaicW / cellW), row = (f * 11 + 3) % (mosaicH / cellH);
-        FlightPath path{int(startRect.left()),
-                        int(startRect.top()),
-                        column * cellW,
-                        row * cellH,
-                        WobblePath,
-                        f % 2 ? 1 : -1,
-                        1,
-                        true};
+        const FlightPath path = BenchFlight(f, startRect, QSize(mosaicW, mosaicH), QSize(cellW, cellH));
         viewer.setFlyAlpha(0);
         viewer.setFlyTile(tile);
         viewer.setFlyRect(startRect);
@@ -110,7 +103,7 @@ int main(int argc, char** argv) {
 
         land.begin();
         viewer.clearFly();
-        viewer.drawIntoPicture(landing, QPoint(column * cellW, row * cellH));
+        viewer.drawIntoPicture(landing, QPoint(path.x1, path.y1));
         QCoreApplication::processEvents();
         land.end();
     }

@@ -32,18 +32,14 @@
 #include <vector>
 
 using namespace velmora;
+using bench::BenchFlight;
 using bench::Busy;
 using bench::CpuMs;
+using bench::Percentile;
 
 namespace {
 
 constexpr int MosaicW = 7500, MosaicH = 5000, CellW = 75, CellH = 66; // 100 x 75 cells
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // One process, one presentation path.
 int measure(const char* path, int cycles, bool stepped, QSize view) {
@@ -80,15 +76,7 @@ int measure(const char* path, int cycles, bool stepped, QSize view) {
         return s;
     };
     h.prepare = [&](CycleKind) {
-        const int column = (cycle * 17 + 5) % (MosaicW / CellW), row = (cycle * 11 + 3) % (MosaicH / CellH);
-        flight = {int(startRect.left()),
-                  int(startRect.top()),
-                  column * CellW,
-                  row * CellH,
-                  WobblePath,
-                  cycle % 2 ? 1 : -1,
-                  1,
-                  true};
+        flight = BenchFlight(cycle, startRect, QSize(MosaicW, MosaicH), QSize(CellW, CellH));
         viewer.setFlyAlpha(0);
         viewer.setFlyTile(tile);
         viewer.setFlyRect(startRect);
@@ -149,7 +137,7 @@ int measure(const char* path, int cycles, bool stepped, QSize view) {
     loop.exec();
 
     const double nominal = 1000.0 / refresh;
-    const double p99 = percentile(intervals, 0.99);
+    const double p99 = Percentile(intervals, 0.99);
     // A long gap with little CPU of this thread was spent waiting: for the display server to take
     // the last frame, or for a core on a busy machine.
     int gaps = 0, busyGaps = 0;
@@ -165,9 +153,9 @@ int measure(const char* path, int cycles, bool stepped, QSize view) {
         "%4.1f  p99 %4.1f ms "
         "(process p99 %4.1f); p99/nominal = %.2f\n",
         path, stepped ? " (FrameBox 15)" : "", view.width(), view.height(), refresh, intervals.size(),
-        percentile(intervals, 0.5), p99, percentile(intervals, 1.0), nominal,
-        percentile(phaseIntervals[0], 0.99), percentile(phaseIntervals[1], 0.99), gaps, busyGaps,
-        percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(processCpu, 0.99), p99 / nominal);
+        Percentile(intervals, 0.5), p99, Percentile(intervals, 1.0), nominal,
+        Percentile(phaseIntervals[0], 0.99), Percentile(phaseIntervals[1], 0.99), gaps, busyGaps,
+        Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(processCpu, 0.99), p99 / nominal);
     // A flight should advance by a similar distance every frame: no repeats, no jumps. The step
     // against the mean of its two neighbours shows both.
     for (size_t f = 0; f < shown.size() && f < 3; ++f) {
@@ -185,7 +173,7 @@ int measure(const char* path, int cycles, bool stepped, QSize view) {
         }
         std::printf("%s: flight %zu: %zu frames, step p50 %.1f  max %.1f px, repeats %d, "
                     "largest step against its neighbours %.2f x\n",
-                    path, f + 1, at.size(), percentile(steps, 0.5), percentile(steps, 1.0), repeats, worst);
+                    path, f + 1, at.size(), Percentile(steps, 0.5), Percentile(steps, 1.0), repeats, worst);
     }
     return 0;
 }

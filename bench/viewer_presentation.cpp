@@ -24,8 +24,10 @@
 #include <vector>
 
 using namespace velmora;
+using bench::BenchFlight;
 using bench::Busy;
 using bench::CpuMs;
+using bench::Percentile;
 
 namespace {
 
@@ -34,12 +36,6 @@ double processCpuMs() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 constexpr int MosaicW = 7500, MosaicH = 5000, CellW = 75, CellH = 75;
@@ -95,16 +91,7 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
             }
             ++flight;
             flightStart = now;
-            const int column = (flight * 17 + 5) % (MosaicW / CellW),
-                      row = (flight * 11 + 3) % (MosaicH / CellH);
-            path = FlightPath{int(startRect.left()),
-                              int(startRect.top()),
-                              column * CellW,
-                              row * CellH,
-                              WobblePath,
-                              flight % 2 ? 1 : -1,
-                              1,
-                              true};
+            path = BenchFlight(flight, startRect, QSize(MosaicW, MosaicH), QSize(CellW, CellH));
             viewer.setFlyTile(tile);
             viewer.setFlyRect(startRect);
             viewer.setFlyAlpha(0);
@@ -131,19 +118,19 @@ void run(Presentation way, const QImage& mosaic, int seconds, QSize view) {
     std::vector<double> gaps;
     for (size_t i = 1; i < presented.size(); ++i)
         gaps.push_back(presented[i] - presented[i - 1]);
-    const double p99 = percentile(gaps, 0.99);
+    const double p99 = Percentile(gaps, 0.99);
     std::printf("%s: %zu frames in %d s (%d flights), picture %d x %d, tile from %d x %d\n", name,
                 presented.size(), seconds, flight, viewer.pictureRect().width(),
                 viewer.pictureRect().height(), start.width, start.height);
     std::printf("%s: frame interval p50 %6.1f  p99 %6.1f  longest %6.1f ms; over 2 intervals: %ld\n", name,
-                percentile(gaps, 0.5), p99, percentile(gaps, 1.0),
+                Percentile(gaps, 0.5), p99, Percentile(gaps, 1.0),
                 long(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 2 * Nominal; })));
     std::printf("%s: window thread CPU per frame p50 %6.2f  p99 %6.2f ms; process CPU per frame p50 %6.2f  "
                 "p99 %6.2f ms\n",
-                name, percentile(frameCpu, 0.5), percentile(frameCpu, 0.99), percentile(frameProcess, 0.5),
-                percentile(frameProcess, 0.99));
-    std::printf("%s: window thread CPU per landing p50 %6.2f  p99 %6.2f ms\n", name, percentile(landCpu, 0.5),
-                percentile(landCpu, 0.99));
+                name, Percentile(frameCpu, 0.5), Percentile(frameCpu, 0.99), Percentile(frameProcess, 0.5),
+                Percentile(frameProcess, 0.99));
+    std::printf("%s: window thread CPU per landing p50 %6.2f  p99 %6.2f ms\n", name, Percentile(landCpu, 0.5),
+                Percentile(landCpu, 0.99));
     std::printf("%s: p99/nominal = %.2f\n", name, p99 / Nominal);
 }
 

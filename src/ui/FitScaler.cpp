@@ -1,10 +1,9 @@
 #include "ui/FitScaler.h"
 
-#include <QFuture>
+#include "engine/Parallel.h"
+
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -112,23 +111,12 @@ void FitScaler::scaleInBands(const QImage& source, QImage& target, int bands, QT
     uchar* const bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
 
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int b; (b = next.fetch_add(1)) < bands;) {
-            const int top = int(qint64(target_.height()) * b / bands);
-            const int bottom = int(qint64(target_.height()) * (b + 1) / bands);
-            scaleRect(source, bits, stride, QRect(0, top, target_.width(), bottom - top),
-                      scratch_[size_t(b)]);
-        }
-    };
-    // Helpers take bands off the same counter, so a busy pool only means this thread does more.
-    QList<QFuture<void>> helpers;
-    if (pool)
-        for (int i = 1; i < bands; ++i)
-            helpers.append(QtConcurrent::run(pool, work));
-    work();
-    for (QFuture<void>& helper : helpers)
-        helper.waitForFinished();
+    // A busy pool only means this thread does more of the bands.
+    ShareJobs(bands, pool, [&](int b) {
+        const int top = int(qint64(target_.height()) * b / bands);
+        const int bottom = int(qint64(target_.height()) * (b + 1) / bands);
+        scaleRect(source, bits, stride, QRect(0, top, target_.width(), bottom - top), scratch_[size_t(b)]);
+    });
 }
 
 void FitScaler::scaleRect(const QImage& source, uchar* target, qsizetype stride, const QRect& targetRect,

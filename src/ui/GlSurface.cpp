@@ -69,10 +69,6 @@ void GlSurface::screenFrameReplaced() {
     screenStale_ = true;
 }
 
-void GlSurface::flyTileReplaced() {
-    tileStale_ = true;
-}
-
 void GlSurface::initializeGL() {
     initializeOpenGLFunctions();
     // Moving to another window brings a new context: everything is made and uploaded again.
@@ -198,8 +194,8 @@ void GlSurface::paintGL() {
         const QRectF onScreen = scene_.toView(scene_.flyRect(), view);
         // A shrinking tile is drawn from smaller copies as they come, as the raster way does.
         const QImage& tile = scene_.flyTileFor(onScreen.size());
-        if (tileStale_ || !tile_.id || tile.cacheKey() != tileKey_) upload(tile_, tile);
-        tileStale_ = false;
+        // A new tile, or a smaller copy of it, has a key of its own.
+        if (!tile_.id || tile.cacheKey() != tileKey_) upload(tile_, tile);
         tileKey_ = tile.cacheKey();
         // Premultiplied pixels, scaled as a whole by the master alpha.
         glEnable(GL_BLEND);

@@ -26,7 +26,6 @@ public:
     void repaintAll() override { update(); }
     void scaledPatched(const QRect& scaledRect) override;
     void screenFrameReplaced() override;
-    void flyTileReplaced() override;
 
 signals:
     // Once per frame of this view that reached the screen.
@@ -55,7 +54,6 @@ private:
     quint64 baseGeneration_ = 0;
     std::vector<QRect> patches_;
     bool screenStale_ = true;
-    bool tileStale_ = true;
     qint64 tileKey_ = 0;
     bool drawn_ = false;
     QMetaObject::Connection contextGone_;

@@ -79,7 +79,6 @@ void MosaViewer::updateFly(const QRectF& before) {
 
 void MosaViewer::setFlyTile(const QImage& tile) {
     scene_.setFlyTile(tile);
-    surface_->flyTileReplaced();
     surface_->repaint(flyDirtyRect(scene_.flyRect()));
 }
 
@@ -104,7 +103,6 @@ void MosaViewer::clearFly() {
     const QRectF before = scene_.flyRect();
     scene_.setFlyTile(QImage());
     scene_.setFlyRect(QRectF());
-    surface_->flyTileReplaced();
     surface_->repaint(flyDirtyRect(before));
 }
 

@@ -24,7 +24,6 @@ public:
     void repaintAll() override { update(); }
     void scaledPatched(const QRect&) override {}
     void screenFrameReplaced() override {}
-    void flyTileReplaced() override {}
 
 signals:
     void presented();

@@ -71,10 +71,10 @@ Recorder::Recorder(TForm1* window)
     });
 
     cinema_ = w_->findChild<CinemaController*>();
-    if (auto* cinema = cinema_) {
-        connect(cinema, &CinemaController::animationStarting, this, [this] { recTicker_->stop(); });
-        connect(cinema, &CinemaController::stepDrawn, this, &Recorder::RecordFrame);
-        connect(cinema, &CinemaController::animationFinished, this, [this] {
+    if (cinema_) {
+        connect(cinema_, &CinemaController::animationStarting, this, [this] { recTicker_->stop(); });
+        connect(cinema_, &CinemaController::stepDrawn, this, &Recorder::RecordFrame);
+        connect(cinema_, &CinemaController::animationFinished, this, [this] {
             if (active_) recTicker_->start();
         });
     }
@@ -174,8 +174,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
     setCaption();
     rate_ = std::clamp(value("RateBox", 24), 10, 50);
     recTicker_->setInterval(FrameIntervalMs(rate_));
-    CinemaController* cinema = cinema_;
-    if (cinema) cinema->cineTicker()->setInterval(FrameIntervalMs(rate_));
+    if (cinema_) cinema_->cineTicker()->setInterval(FrameIntervalMs(rate_));
 
     path_ = w_->folders().recordingFolder + QLatin1Char('/') + name;
     QSize size = w_->viewer()->picture().size();
@@ -210,7 +209,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
         return false;
     }
 
-    if (cinema) cinema->setRecordingSize(size);
+    if (cinema_) cinema_->setRecordingSize(size);
     limit_ = limit;
     limitSeconds_ = seconds;
     startMs_ = clock();
@@ -227,7 +226,7 @@ bool Recorder::begin(bool ask, int seconds, Limit limit) {
     emit recordingStarted();
     takeFrames(1); // the picture at the moment of the start
     // A running animation hands over its steps itself and restarts the ticker at its end.
-    if (!cinema || !cinema->animating()) recTicker_->start();
+    if (!cinema_ || !cinema_->animating()) recTicker_->start();
     return true;
 }
 
@@ -243,9 +242,8 @@ void Recorder::RecordFrame() {
 
 void Recorder::takeFrames(int count) {
     // A cinema step comes at the recording's size as well; the viewer's own is at the viewer's.
-    const CinemaController* cinema = cinema_;
-    const QImage frame = cinema && cinema->animating() && !cinema->recordingFrame().isNull()
-                             ? cinema->recordingFrame()
+    const QImage frame = cinema_ && cinema_->animating() && !cinema_->recordingFrame().isNull()
+                             ? cinema_->recordingFrame()
                              : shown_.take(*w_->viewer());
     for (int i = 0; i < count; ++i)
         if (!writer_->push(frame) && !droppedLogged_ && writer_->failureCause().isEmpty()) {

@@ -19,7 +19,6 @@ public:
     // A part of the scaled copy (in its own coordinates) was redone in place.
     virtual void scaledPatched(const QRect& scaledRect) = 0;
     virtual void screenFrameReplaced() = 0;
-    virtual void flyTileReplaced() = 0;
 };
 
 } // namespace velmora
